@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "driver/platform_calls.h"
+#include "driver/transition_schedule.h"
 #include "platform/main_window.h"
 #include "scene/images.h"
 #include "scene/orbit_paths.h"
@@ -32,9 +33,13 @@ static DWORD WaitForFrameTick()
 static void DrawFrame()
 {
     ComposeScene();
+    FirstTransitionHook();
     DWORD now = WaitForFrameTick();
-    RECT whole = fullScreenRect;
-    backCanvas->BltFast(0, 0, workCanvas, &whole, DDBLTFAST_WAIT);
+    SecondTransitionHook();
+    if (!transitionActive) {
+        RECT whole = fullScreenRect;
+        backCanvas->BltFast(0, 0, workCanvas, &whole, DDBLTFAST_WAIT);
+    }
     PresentFrame();
     lastPresentTick = now;
 }
