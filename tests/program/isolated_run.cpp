@@ -1,0 +1,31 @@
+// Forks for each whole-program run: the program keeps its state at module level for the life of a process.
+#include "tests/program/isolated_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+// A program that never ends its loop must not hang the suite.
+constexpr unsigned childTimeLimitSeconds = 60;
+
+void RunIsolated(const std::function<void()>& body)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1) << "fork failed";
+    if (child == 0) {
+        alarm(childTimeLimitSeconds);
+        body();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFSIGNALED(status))
+        FAIL() << "the isolated run ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the isolated run failed; its messages are above";
+}

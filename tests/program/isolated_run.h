@@ -1,0 +1,7 @@
+// Runs a test body in a child process, so that every whole-program run starts from the program's initial state.
+#pragma once
+
+#include <functional>
+
+// The body's failures are printed by the child; the parent fails the test when the child does.
+void RunIsolated(const std::function<void()>& body);

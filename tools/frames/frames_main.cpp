@@ -1,0 +1,165 @@
+// zu5-frames: runs the real program on the headless back end and writes the frames it presents.
+#include <windows.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "compat/memory_backend.h"
+#include "tools/frames/gif_writer.h"
+#include "tools/frames/png_writer.h"
+
+namespace {
+
+const char usage[] =
+    "usage: zu5-frames [--tick T] [--from A] --count N (--out DIR | --gif FILE [--step S] [--half])\n"
+    "  --tick T    the program's first GetTickCount returns T (default 1)\n"
+    "  --from A    first frame to write, counting the first presented frame as 0 (default 0)\n"
+    "  --count N   how many frames to write\n"
+    "  --out DIR   write DIR/frame-NNNNNN.png, 8-bit palettized\n"
+    "  --gif FILE  write one looping animated GIF instead, 20 ms per frame\n"
+    "  --step S    GIF only: keep every S-th frame, each shown S times as long (default 1)\n"
+    "  --half      GIF only: half width and height\n";
+
+struct Options {
+    DWORD tick = 1;
+    std::uint32_t from = 0;
+    std::uint32_t count = 0;
+    std::string outDir;
+    std::string gifPath;
+    std::uint32_t step = 1;
+    bool half = false;
+};
+
+bool ParseNumber(const char* text, std::uint64_t limit, std::uint64_t& value)
+{
+    if (!*text || std::strspn(text, "0123456789") != std::strlen(text))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoull(text, &end, 10);
+    return errno == 0 && value <= limit;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    bool haveCount = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--half") {
+            options.half = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const char* value = argv[++i];
+        std::uint64_t number = 0;
+        if (name == "--tick" && ParseNumber(value, UINT32_MAX, number))
+            options.tick = static_cast<DWORD>(number);
+        else if (name == "--from" && ParseNumber(value, UINT32_MAX / 2, number))
+            options.from = static_cast<std::uint32_t>(number);
+        else if (name == "--count" && ParseNumber(value, UINT32_MAX / 2, number) && number > 0)
+            options.count = static_cast<std::uint32_t>(number), haveCount = true;
+        else if (name == "--step" && ParseNumber(value, 1000, number) && number > 0)
+            options.step = static_cast<std::uint32_t>(number);
+        else if (name == "--out" && *value)
+            options.outDir = value;
+        else if (name == "--gif" && *value)
+            options.gifPath = value;
+        else
+            return false;
+    }
+    const bool gif = !options.gifPath.empty();
+    if (!haveCount || gif == !options.outDir.empty())
+        return false;
+    return gif || (options.step == 1 && !options.half);
+}
+
+IndexedFrame CopyFrame(const compat::Frame& shown)
+{
+    IndexedFrame frame;
+    frame.width = shown.width;
+    frame.height = shown.height;
+    frame.pixels.resize(static_cast<std::size_t>(shown.width) * shown.height);
+    for (int row = 0; row < shown.height; ++row)
+        std::memcpy(frame.pixels.data() + row * shown.width, shown.pixels + row * shown.pitch, shown.width);
+    for (int i = 0; i < 256; ++i)
+        frame.palette[i] = {shown.palette[i].peRed, shown.palette[i].peGreen, shown.palette[i].peBlue};
+    return frame;
+}
+
+std::string PngPath(const std::string& dir, std::uint32_t number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06" PRIu32 ".png", number);
+    return (std::filesystem::path(dir) / name).string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+
+    std::string error;
+    std::unique_ptr<GifAnimation> gif;
+    if (!options.gifPath.empty()) {
+        gif = std::make_unique<GifAnimation>(20 * options.step, options.half);
+        if (!gif->Open(options.gifPath, 640, 480, error)) {
+            std::fprintf(stderr, "zu5-frames: cannot write %s\n", error.c_str());
+            return 1;
+        }
+    } else {
+        std::error_code made;
+        std::filesystem::create_directories(options.outDir, made);
+        if (made) {
+            std::fprintf(stderr, "zu5-frames: cannot write %s: %s\n", options.outDir.c_str(), made.message().c_str());
+            return 1;
+        }
+    }
+
+    const std::uint32_t end = options.from + options.count;
+    compat::Reset();
+    compat::SetTicks(options.tick, 1);
+    // Ends the run as a user would, once the last frame wanted has been presented.
+    compat::InjectMessage(end, WM_KEYDOWN, 'A', 0);
+    bool failed = false;
+    compat::SetPresentHook([&](const compat::Frame& shown) {
+        if (failed || shown.number < options.from || shown.number >= end)
+            return;
+        if ((shown.number - options.from) % options.step != 0)
+            return;
+        const IndexedFrame frame = CopyFrame(shown);
+        const bool written =
+            gif ? gif->Add(frame, error) : WritePalettedPng(PngPath(options.outDir, shown.number), frame, error);
+        if (!written) {
+            failed = true;
+            // Nothing more can be written, so the run ends at once.
+            compat::InjectMessage(shown.number + 1, WM_KEYDOWN, 'A', 0);
+        }
+    });
+
+    char arguments[] = "/s";
+    WinMain(GetModuleHandleA(NULL), NULL, arguments, SW_SHOWDEFAULT);
+
+    if (!failed && gif && !gif->Close(error))
+        failed = true;
+    if (failed) {
+        std::fprintf(stderr, "zu5-frames: cannot write %s\n", error.c_str());
+        return 1;
+    }
+    if (compat::FramesPresented() < end) {
+        std::fprintf(stderr, "zu5-frames: the program ended after %" PRIu32 " frames\n", compat::FramesPresented());
+        return 1;
+    }
+    return 0;
+}
