@@ -1,0 +1,132 @@
+// The loaders: surfaces sized from the picture, rows turned upright, the palette from the colour table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compat/memory_backend.h"
+#include "platform/bitmap_loaders.h"
+#include "tests/program/fixture_bitmaps.h"
+#include "tests/program/isolated_run.h"
+
+namespace {
+
+LPDIRECTDRAW2 OpenDirectDraw()
+{
+    LPDIRECTDRAW first = NULL;
+    LPDIRECTDRAW2 second = NULL;
+    EXPECT_EQ(DirectDrawCreate(NULL, &first, NULL), DD_OK);
+    EXPECT_EQ(first->QueryInterface(IID_IDirectDraw2, reinterpret_cast<LPVOID*>(&second)), DD_OK);
+    first->Release();
+    return second;
+}
+
+struct Locked {
+    DWORD width;
+    DWORD height;
+    std::vector<std::vector<BYTE>> rows;
+};
+
+Locked ReadSurface(LPDIRECTDRAWSURFACE3 surface)
+{
+    DDSURFACEDESC description = {};
+    description.dwSize = sizeof description;
+    EXPECT_EQ(surface->Lock(NULL, &description, DDLOCK_WAIT, NULL), DD_OK);
+    Locked locked{description.dwWidth, description.dwHeight, {}};
+    const BYTE* pixels = static_cast<const BYTE*>(description.lpSurface);
+    for (DWORD y = 0; y < description.dwHeight; ++y)
+        locked.rows.emplace_back(pixels + y * description.lPitch, pixels + y * description.lPitch + description.dwWidth);
+    surface->Unlock(NULL);
+    return locked;
+}
+
+// Index from column and row, so that a misplaced row or column shows.
+BYTE Pattern(int x, int y) { return static_cast<BYTE>((x * 7 + y * 3) % 251 + 1); }
+
+}  // namespace
+
+TEST(LoadBitmapSurface, SizesTheSurfaceFromTheStoredRows)
+{
+    struct Case {
+        int width;
+        int height;
+        DWORD surfaceWidth;
+        DWORD surfaceHeight;
+    };
+    const Case cases[] = {
+        {30, 30, 32, 30},     // the row padding becomes two more columns
+        {32, 30, 32, 30},
+        {640, 480, 640, 480},
+        {8, 500, 8, 480},     // only the bottom 480 rows are kept
+    };
+    for (const Case& c : cases) {
+        RunIsolated([c] {
+            compat::Reset();
+            compat::SetResources({{"PICTURE", PackedBitmap(c.width, c.height, Pattern)}});
+            LPDIRECTDRAW2 directDraw = OpenDirectDraw();
+            LPDIRECTDRAWSURFACE3 surface = LoadBitmapSurface(directDraw, "picture");
+            ASSERT_NE(surface, nullptr) << c.width << "x" << c.height;
+            const Locked locked = ReadSurface(surface);
+            EXPECT_EQ(locked.width, c.surfaceWidth);
+            EXPECT_EQ(locked.height, c.surfaceHeight);
+            const int skipped = c.height - static_cast<int>(locked.height);
+            for (DWORD y = 0; y < locked.height; ++y)
+                for (DWORD x = 0; x < locked.width; ++x)
+                    ASSERT_EQ(locked.rows[y][x], Pattern(x, y + skipped))
+                        << c.width << "x" << c.height << " at (" << x << ", " << y << ")";
+            surface->Release();
+            directDraw->Release();
+            EXPECT_TRUE(compat::LiveObjects().empty());
+        });
+    }
+}
+
+TEST(LoadBitmapSurface, FindsNamesRegardlessOfCase)
+{
+    RunIsolated([] {
+        compat::Reset();
+        compat::SetResources({{"ZUDE_SPHERE", PackedBitmap(30, 30, Pattern)}});
+        LPDIRECTDRAW2 directDraw = OpenDirectDraw();
+        LPDIRECTDRAWSURFACE3 surface = LoadBitmapSurface(directDraw, "zude_sphere");
+        EXPECT_NE(surface, nullptr);
+        EXPECT_TRUE(compat::Journal().messageBoxes.empty());
+        if (surface)
+            surface->Release();
+        directDraw->Release();
+    });
+}
+
+TEST(Loaders, AMissingResourceFailsTheStartUpAndLeavesNothing)
+{
+    RunIsolated([] {
+        compat::Reset();
+        compat::SetResources({{"ZUDE", PackedBitmap(4, 4, Pattern)}});
+        LPDIRECTDRAW2 directDraw = OpenDirectDraw();
+        EXPECT_EQ(LoadBitmapSurface(directDraw, "zude_sphere"), nullptr);
+        EXPECT_EQ(LoadBitmapPalette(directDraw, "zude_palette"), nullptr);
+        directDraw->Release();
+        EXPECT_EQ(compat::Journal().messageBoxes.size(), 2u) << "each failure tells the user";
+        EXPECT_TRUE(compat::LiveObjects().empty());
+    });
+}
+
+TEST(LoadBitmapPalette, TakesTheColourTableAsRedGreenBlue)
+{
+    RunIsolated([] {
+        compat::Reset();
+        compat::SetResources({{"ZUDE", PackedBitmap(4, 4, Pattern)}});
+        LPDIRECTDRAW2 directDraw = OpenDirectDraw();
+        LPDIRECTDRAWPALETTE palette = LoadBitmapPalette(directDraw, "zude");
+        ASSERT_NE(palette, nullptr);
+        PALETTEENTRY entries[256];
+        ASSERT_EQ(palette->GetEntries(0, 0, 256, entries), DD_OK);
+        for (int i = 0; i < 256; ++i) {
+            EXPECT_EQ(entries[i].peRed, i / 2) << "entry " << i;
+            EXPECT_EQ(entries[i].peGreen, 255 - i) << "entry " << i;
+            EXPECT_EQ(entries[i].peBlue, i) << "entry " << i;
+            EXPECT_EQ(entries[i].peFlags, PC_RESERVED | PC_NOCOLLAPSE) << "entry " << i;
+        }
+        palette->Release();
+        directDraw->Release();
+    });
+}
