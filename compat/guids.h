@@ -1,10 +1,8 @@
-// Interface identifiers beyond those the program names, and their comparison.
+// Comparison of interface identifiers.
 #ifndef ZU5_COMPAT_GUIDS_H
 #define ZU5_COMPAT_GUIDS_H
 
 #include <ddraw.h>
-
-extern "C" const GUID IID_IUnknown;
 
 namespace compat {
 

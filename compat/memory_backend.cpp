@@ -73,12 +73,13 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
 
 void PumpInput() {
   auto& injected = compat::injected;
-  // Posting may run no procedure, but take the due messages out first all the same, in the order they were given.
+  // Everything due leaves the list before it is posted: earlier frames first, and in the order given within a frame.
   auto due = std::stable_partition(injected.begin(), injected.end(), [](const compat::InjectedMessage& m) {
     return m.frame <= compat::framesPresented;
   });
   std::vector<compat::InjectedMessage> ready(injected.begin(), due);
   injected.erase(injected.begin(), due);
+  std::stable_sort(ready.begin(), ready.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
   for (const auto& m : ready) compat::PostInputMessage(m.message, m.wParam, m.lParam);
 }
 

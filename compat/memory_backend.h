@@ -21,7 +21,8 @@ void SetTicks(DWORD start, DWORD step);
 DWORD PeekTicks();
 
 // Queues (message, wParam, lParam) for the program's window once `frame` frames have been presented, at the next
-// PeekMessageA; frame 0 arrives with the first PeekMessageA. Messages due at the same frame arrive in the order given.
+// PeekMessageA; frame 0 arrives with the first PeekMessageA. Messages due together arrive frame by frame, and in the
+// order given within a frame.
 void InjectMessage(std::uint32_t frame, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Makes the `use`-th call (1-based, counted from Reset) of `call` fail as the platform's would: E_NOINTERFACE from

@@ -181,7 +181,7 @@ HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE3 lpDDSrcSurfa
   if (!CheckAlive("BltFast")) return DDERR_INVALIDOBJECT;
   if (lpDDSrcSurface == nullptr) return DDERR_INVALIDPARAMS;
   auto* source = static_cast<Surface*>(lpDDSrcSurface);
-  if (!source->CheckAlive("BltFast from")) return DDERR_INVALIDOBJECT;
+  if (!source->CheckAlive("BltFast source")) return DDERR_INVALIDOBJECT;
   if ((dwTrans & ~static_cast<DWORD>(DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT)) != 0) return DDERR_INVALIDPARAMS;
   RECT whole = {0, 0, source->width_, source->height_};
   RECT from = lpSrcRect != nullptr ? *lpSrcRect : whole;

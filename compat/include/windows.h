@@ -162,6 +162,8 @@ typedef struct _GUID {
 typedef GUID IID;
 typedef const IID& REFIID;
 
+extern "C" const GUID IID_IUnknown;
+
 // The root of every COM-style interface.
 struct IUnknown {
   virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* ppvObject) = 0;
