@@ -3,6 +3,8 @@
 
 #include <ddraw.h>
 
+#include <memory>
+
 #include "compat/backend.h"
 #include "compat/failures.h"
 #include "compat/guids.h"

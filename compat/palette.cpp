@@ -2,7 +2,7 @@
 #include "compat/palette.h"
 
 #include <algorithm>
-#include <cstring>
+#include <memory>
 
 #include "compat/failures.h"
 #include "compat/guids.h"

@@ -1,10 +1,11 @@
 // Surfaces of 8-bit pixels in memory: creation, locking, colour keys, palettes and the copy between surfaces.
 #include "compat/surfaces.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "compat/backend.h"
 #include "compat/direct_draw.h"

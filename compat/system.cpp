@@ -29,8 +29,6 @@ HBRUSH__ blackBrush{};
 DWORD lastTick = 0;
 int cursorCount = 0;
 
-bool Names(LPCSTR name, LPCSTR stockName) { return name == stockName; }
-
 }  // namespace
 
 DWORD LastTick() { return lastTick; }
@@ -74,11 +72,11 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
 }
 
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
-  return hInstance == nullptr && Names(lpIconName, IDI_APPLICATION) ? &applicationIcon : nullptr;
+  return hInstance == nullptr && lpIconName == IDI_APPLICATION ? &applicationIcon : nullptr;
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
-  return hInstance == nullptr && Names(lpCursorName, IDC_ARROW) ? &arrowCursor : nullptr;
+  return hInstance == nullptr && lpCursorName == IDC_ARROW ? &arrowCursor : nullptr;
 }
 
 HGDIOBJ WINAPI GetStockObject(int i) { return i == BLACK_BRUSH ? &blackBrush : nullptr; }
