@@ -12,16 +12,17 @@
 
 namespace compat {
 
-void ResetCore() {
-  ResetObjects();
-  ResetSurfaces();
-  ResetDirectDraw();
-  ResetWindows();
-  ResetSystem();
-  ResetResources();
-  ResetFailures();
-  ResetJournal();
-  ResetRandom();
+void ResetCore()
+{
+    ResetObjects();
+    ResetSurfaces();
+    ResetDirectDraw();
+    ResetWindows();
+    ResetSystem();
+    ResetResources();
+    ResetFailures();
+    ResetJournal();
+    ResetRandom();
 }
 
-}  // namespace compat
+} // namespace compat

@@ -10,6 +10,6 @@ void ResetCore();
 // The random generator as before any srand.
 void ResetRandom();
 
-}  // namespace compat
+} // namespace compat
 
 #endif

@@ -9,6 +9,6 @@ bool DisplayIsOpen();
 // Forgets the display's owner without closing it; the back end's own reset closes it.
 void ResetDirectDraw();
 
-}  // namespace compat
+} // namespace compat
 
 #endif

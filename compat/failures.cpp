@@ -14,31 +14,51 @@ namespace compat {
 namespace {
 
 const std::set<std::string> failableCalls = {
-    "DirectDrawCreate", "QueryInterface", "SetCooperativeLevel", "SetDisplayMode", "CreateSurface",
-    "CreatePalette",    "GetAttachedSurface", "SetPalette",      "Lock",           "Unlock",
-    "SetColorKey",      "BltFast",         "GetEntries",          "SetEntries",     "RegisterClassExA",
-    "CreateWindowExA",  "FindResourceA",   "LoadResource",        "LockResource",
+    "DirectDrawCreate",
+    "QueryInterface",
+    "SetCooperativeLevel",
+    "SetDisplayMode",
+    "CreateSurface",
+    "CreatePalette",
+    "GetAttachedSurface",
+    "SetPalette",
+    "Lock",
+    "Unlock",
+    "SetColorKey",
+    "BltFast",
+    "GetEntries",
+    "SetEntries",
+    "RegisterClassExA",
+    "CreateWindowExA",
+    "FindResourceA",
+    "LoadResource",
+    "LockResource",
 };
 
 std::map<std::string, int> uses;
 std::set<std::pair<std::string, int>> planned;
 
-}  // namespace
+} // namespace
 
-void FailCall(const std::string& call, int use) {
-  if (failableCalls.count(call) == 0) throw std::invalid_argument("no injectable call named " + call);
-  if (use < 1) throw std::invalid_argument("uses of " + call + " are counted from 1");
-  planned.insert({call, use});
+void FailCall(const std::string& call, int use)
+{
+    if (failableCalls.count(call) == 0)
+        throw std::invalid_argument("no injectable call named " + call);
+    if (use < 1)
+        throw std::invalid_argument("uses of " + call + " are counted from 1");
+    planned.insert({call, use});
 }
 
-bool InjectedFailure(const char* call) {
-  int use = ++uses[call];
-  return planned.count({call, use}) != 0;
+bool InjectedFailure(const char* call)
+{
+    int use = ++uses[call];
+    return planned.count({call, use}) != 0;
 }
 
-void ResetFailures() {
-  uses.clear();
-  planned.clear();
+void ResetFailures()
+{
+    uses.clear();
+    planned.clear();
 }
 
-}  // namespace compat
+} // namespace compat

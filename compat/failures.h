@@ -9,6 +9,6 @@ bool InjectedFailure(const char* call);
 // Forgets the counts and the planned failures.
 void ResetFailures();
 
-}  // namespace compat
+} // namespace compat
 
 #endif

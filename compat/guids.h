@@ -8,6 +8,6 @@ namespace compat {
 
 bool SameGuid(const GUID& a, const GUID& b);
 
-}  // namespace compat
+} // namespace compat
 
 #endif

@@ -7,43 +7,66 @@ namespace {
 
 JournalRecord journal;
 
-void Event(const std::string& line) { journal.events.push_back(line); }
-
-}  // namespace
-
-void JournalFreed(const std::string& label) {
-  journal.freed.push_back(label);
-  Event("freed " + label);
+void Event(const std::string& line)
+{
+    journal.events.push_back(line);
 }
 
-void JournalError(const std::string& text) {
-  journal.errors.push_back(text);
-  Event("error " + text);
+} // namespace
+
+void JournalFreed(const std::string& label)
+{
+    journal.freed.push_back(label);
+    Event("freed " + label);
 }
 
-void JournalMessageBox(const MessageBoxShown& box) {
-  journal.messageBoxes.push_back(box);
-  Event("message box \"" + box.text + "\" \"" + box.caption + "\"");
+void JournalError(const std::string& text)
+{
+    journal.errors.push_back(text);
+    Event("error " + text);
 }
 
-void JournalCursor(int count) {
-  journal.cursorCounts.push_back(count);
-  Event("cursor " + std::to_string(count));
+void JournalMessageBox(const MessageBoxShown& box)
+{
+    journal.messageBoxes.push_back(box);
+    Event("message box \"" + box.text + "\" \"" + box.caption + "\"");
 }
 
-void JournalWindowCreated(const std::string& title) { Event("window created " + title); }
-
-void JournalWindowDestroyed(const std::string& title) {
-  journal.destroyedWindows.push_back(title);
-  Event("window destroyed " + title);
+void JournalCursor(int count)
+{
+    journal.cursorCounts.push_back(count);
+    Event("cursor " + std::to_string(count));
 }
 
-void JournalDisplayOpened() { Event("display open 640x480x8"); }
+void JournalWindowCreated(const std::string& title)
+{
+    Event("window created " + title);
+}
 
-void JournalDisplayClosed() { Event("display closed"); }
+void JournalWindowDestroyed(const std::string& title)
+{
+    journal.destroyedWindows.push_back(title);
+    Event("window destroyed " + title);
+}
 
-void ResetJournal() { journal = JournalRecord(); }
+void JournalDisplayOpened()
+{
+    Event("display open 640x480x8");
+}
 
-const JournalRecord& Journal() { return journal; }
+void JournalDisplayClosed()
+{
+    Event("display closed");
+}
 
-}  // namespace compat
+void ResetJournal()
+{
+    journal = JournalRecord();
+}
+
+const JournalRecord& Journal()
+{
+    return journal;
+}
+
+} // namespace compat

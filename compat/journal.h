@@ -21,6 +21,6 @@ void JournalDisplayClosed();
 // Empties the journal.
 void ResetJournal();
 
-}  // namespace compat
+} // namespace compat
 
 #endif

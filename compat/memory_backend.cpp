@@ -12,10 +12,10 @@ namespace compat {
 namespace {
 
 struct InjectedMessage {
-  std::uint32_t frame;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
+    std::uint32_t frame;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
 };
 
 DWORD nextTick = 0;
@@ -25,72 +25,95 @@ std::uint32_t framesPresented = 0;
 std::vector<InjectedMessage> injected;
 std::function<void(const Frame&)> presentHook;
 
-}  // namespace
+} // namespace
 
-void Reset() {
-  ResetCore();
-  nextTick = 0;
-  tickStep = 1;
-  displayOpen = false;
-  framesPresented = 0;
-  injected.clear();
-  presentHook = nullptr;
+void Reset()
+{
+    ResetCore();
+    nextTick = 0;
+    tickStep = 1;
+    displayOpen = false;
+    framesPresented = 0;
+    injected.clear();
+    presentHook = nullptr;
 }
 
-void SetTicks(DWORD start, DWORD step) {
-  nextTick = start;
-  tickStep = step;
+void SetTicks(DWORD start, DWORD step)
+{
+    nextTick = start;
+    tickStep = step;
 }
 
-DWORD PeekTicks() { return nextTick; }
-
-void InjectMessage(std::uint32_t frame, UINT message, WPARAM wParam, LPARAM lParam) {
-  injected.push_back({frame, message, wParam, lParam});
+DWORD PeekTicks()
+{
+    return nextTick;
 }
 
-void SetPresentHook(std::function<void(const Frame&)> hook) { presentHook = std::move(hook); }
+void InjectMessage(std::uint32_t frame, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    injected.push_back({frame, message, wParam, lParam});
+}
 
-std::uint32_t FramesPresented() { return framesPresented; }
+void SetPresentHook(std::function<void(const Frame&)> hook)
+{
+    presentHook = std::move(hook);
+}
 
-bool DisplayOpen() { return displayOpen; }
+std::uint32_t FramesPresented()
+{
+    return framesPresented;
+}
 
-}  // namespace compat
+bool DisplayOpen()
+{
+    return displayOpen;
+}
+
+} // namespace compat
 
 namespace backend {
 
-bool OpenDisplay() {
-  compat::displayOpen = true;
-  return true;
+bool OpenDisplay()
+{
+    compat::displayOpen = true;
+    return true;
 }
 
-void CloseDisplay() { compat::displayOpen = false; }
-
-void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETTEENTRY* palette) {
-  compat::Frame frame{compat::framesPresented, pixels, width, height, pitch, palette};
-  ++compat::framesPresented;
-  if (compat::presentHook) compat::presentHook(frame);
+void CloseDisplay()
+{
+    compat::displayOpen = false;
 }
 
-void PumpInput() {
-  auto& injected = compat::injected;
-  // Everything due leaves the list before it is posted: earlier frames first, and in the order given within a frame.
-  auto due = std::stable_partition(injected.begin(), injected.end(), [](const compat::InjectedMessage& m) {
-    return m.frame <= compat::framesPresented;
-  });
-  std::vector<compat::InjectedMessage> ready(injected.begin(), due);
-  injected.erase(injected.begin(), due);
-  std::stable_sort(ready.begin(), ready.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
-  for (const auto& m : ready) compat::PostInputMessage(m.message, m.wParam, m.lParam);
+void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETTEENTRY* palette)
+{
+    compat::Frame frame{compat::framesPresented, pixels, width, height, pitch, palette};
+    ++compat::framesPresented;
+    if (compat::presentHook)
+        compat::presentHook(frame);
 }
 
-DWORD Ticks() {
-  DWORD now = compat::nextTick;
-  compat::nextTick += compat::tickStep;
-  return now;
+void PumpInput()
+{
+    auto& injected = compat::injected;
+    // Everything due leaves the list before it is posted: earlier frames first, and in the order given within a frame.
+    auto due = std::stable_partition(injected.begin(), injected.end(),
+        [](const compat::InjectedMessage& m) { return m.frame <= compat::framesPresented; });
+    std::vector<compat::InjectedMessage> ready(injected.begin(), due);
+    injected.erase(injected.begin(), due);
+    std::stable_sort(ready.begin(), ready.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    for (const auto& m : ready)
+        compat::PostInputMessage(m.message, m.wParam, m.lParam);
 }
 
-void ShowMessageBox(const char*, const char*) {}
+DWORD Ticks()
+{
+    DWORD now = compat::nextTick;
+    compat::nextTick += compat::tickStep;
+    return now;
+}
 
-void ShowPointer(bool) {}
+void ShowMessageBox(const char*, const char*) { }
 
-}  // namespace backend
+void ShowPointer(bool) { }
+
+} // namespace backend

@@ -1,4 +1,5 @@
-// Hooks for tests and tools on the headless back end: a fresh start, a virtual clock, scripted input, injected failures, the journal and the presented frames.
+// Hooks for tests and tools on the headless back end: a fresh start, a virtual clock, scripted input, injected
+// failures, the journal and the presented frames.
 #ifndef ZU5_COMPAT_MEMORY_BACKEND_H
 #define ZU5_COMPAT_MEMORY_BACKEND_H
 
@@ -29,17 +30,18 @@ void InjectMessage(std::uint32_t frame, UINT message, WPARAM wParam, LPARAM lPar
 // QueryInterface, DDERR_GENERIC from the other DirectDraw calls, a null handle or 0 from the Win32 calls.
 // The calls that can fail: DirectDrawCreate, QueryInterface, SetCooperativeLevel, SetDisplayMode, CreateSurface,
 // CreatePalette, GetAttachedSurface, SetPalette, Lock, Unlock, SetColorKey, BltFast, GetEntries, SetEntries,
-// RegisterClassExA, CreateWindowExA, FindResourceA, LoadResource, LockResource. Any other name throws std::invalid_argument.
+// RegisterClassExA, CreateWindowExA, FindResourceA, LoadResource, LockResource. Any other name throws
+// std::invalid_argument.
 void FailCall(const std::string& call, int use);
 
 // The screen at one present.
 struct Frame {
-  std::uint32_t number;         // presents before this one
-  const BYTE* pixels;           // palette indices, row r at pixels + r * pitch
-  int width;                    // 640
-  int height;                   // 480
-  LONG pitch;                   // bytes from one row to the next
-  const PALETTEENTRY* palette;  // 256 entries: the primary surface's palette, all black while it has none
+    std::uint32_t number;        // presents before this one
+    const BYTE* pixels;          // palette indices, row r at pixels + r * pitch
+    int width;                   // 640
+    int height;                  // 480
+    LONG pitch;                  // bytes from one row to the next
+    const PALETTEENTRY* palette; // 256 entries: the primary surface's palette, all black while it has none
 };
 // Calls `hook` at every present (a BltFast onto the primary surface while the display is open); empty removes it.
 void SetPresentHook(std::function<void(const Frame&)> hook);
@@ -49,33 +51,33 @@ std::uint32_t FramesPresented();
 // One bitmap resource of the program's module: its name (looked up without regard to case; "#n" for a number) and
 // the bytes LockResource gives: the bitmap file without its 14-byte file header.
 struct Resource {
-  std::string name;
-  std::vector<BYTE> bytes;
+    std::string name;
+    std::vector<BYTE> bytes;
 };
 // Puts `table` in place of the embedded resources until the next Reset; handles found before become invalid.
 void SetResources(std::vector<Resource> table);
 
 struct MessageBoxShown {
-  std::string text;
-  std::string caption;
-  UINT type;
-  bool ownerAlive;   // the owner window existed when the box was shown
-  bool displayOpen;  // the display was still taken when the box was shown
-  int cursorCount;   // the cursor's display count when the box was shown
+    std::string text;
+    std::string caption;
+    UINT type;
+    bool ownerAlive;  // the owner window existed when the box was shown
+    bool displayOpen; // the display was still taken when the box was shown
+    int cursorCount;  // the cursor's display count when the box was shown
 };
 
 // What the program did that tests check. Objects are labelled by kind in creation order: "DirectDraw", "primary",
 // "backbuffer" (the second of a kind and later ones with " #2", " #3", ...), "offscreen WxH #n" and "palette #n".
 struct JournalRecord {
-  // Everything below, one line each, in the order it happened: "freed LABEL", "error TEXT",
-  // "message box \"TEXT\" \"CAPTION\"", "cursor N", "window created TITLE", "window destroyed TITLE",
-  // "display open 640x480x8", "display closed".
-  std::vector<std::string> events;
-  std::vector<std::string> freed;             // labels, in the order the objects were freed
-  std::vector<std::string> errors;            // calls on freed objects or destroyed windows, releases past zero, ...
-  std::vector<MessageBoxShown> messageBoxes;  // in the order shown
-  std::vector<int> cursorCounts;              // the display count after each ShowCursor
-  std::vector<std::string> destroyedWindows;  // titles, in the order DestroyWindow was called
+    // Everything below, one line each, in the order it happened: "freed LABEL", "error TEXT",
+    // "message box \"TEXT\" \"CAPTION\"", "cursor N", "window created TITLE", "window destroyed TITLE",
+    // "display open 640x480x8", "display closed".
+    std::vector<std::string> events;
+    std::vector<std::string> freed;            // labels, in the order the objects were freed
+    std::vector<std::string> errors;           // calls on freed objects or destroyed windows, releases past zero, ...
+    std::vector<MessageBoxShown> messageBoxes; // in the order shown
+    std::vector<int> cursorCounts;             // the display count after each ShowCursor
+    std::vector<std::string> destroyedWindows; // titles, in the order DestroyWindow was called
 };
 const JournalRecord& Journal();
 
@@ -86,6 +88,6 @@ bool DisplayOpen();
 // The cursor's display count (0 at start; the cursor shows while it is >= 0).
 int CursorCount();
 
-}  // namespace compat
+} // namespace compat
 
 #endif

@@ -15,70 +15,96 @@ namespace {
 std::vector<std::unique_ptr<ComObject>> objects;
 std::map<std::string, int> labelCounts;
 
-}  // namespace
+} // namespace
 
-ComObject::ComObject(std::string label) : label_(std::move(label)) {}
-
-ULONG ComObject::AddReference() {
-  if (!CheckAlive("AddRef")) return 0;
-  return ++references_;
+ComObject::ComObject(std::string label)
+    : label_(std::move(label))
+{
 }
 
-ULONG ComObject::DropReference() {
-  if (!alive_) {
-    JournalError("Release past zero on " + label_);
-    return 0;
-  }
-  if (--references_ == 0) Free();
-  return references_;
+ULONG ComObject::AddReference()
+{
+    if (!CheckAlive("AddRef"))
+        return 0;
+    return ++references_;
 }
 
-void ComObject::Free() {
-  if (!alive_) return;
-  alive_ = false;
-  references_ = 0;
-  JournalFreed(label_);
-  OnFree();
+ULONG ComObject::DropReference()
+{
+    if (!alive_) {
+        JournalError("Release past zero on " + label_);
+        return 0;
+    }
+    if (--references_ == 0)
+        Free();
+    return references_;
 }
 
-bool ComObject::CheckAlive(const char* call) const {
-  if (alive_) return true;
-  JournalError(std::string(call) + " on freed " + label_);
-  return false;
+void ComObject::Free()
+{
+    if (!alive_)
+        return;
+    alive_ = false;
+    references_ = 0;
+    JournalFreed(label_);
+    OnFree();
 }
 
-std::string NewLabel(const std::string& kind, bool alwaysNumbered) {
-  int n = ++labelCounts[kind];
-  if (n == 1 && !alwaysNumbered) return kind;
-  return kind + " #" + std::to_string(n);
+bool ComObject::CheckAlive(const char* call) const
+{
+    if (alive_)
+        return true;
+    JournalError(std::string(call) + " on freed " + label_);
+    return false;
 }
 
-void KeepObject(std::unique_ptr<ComObject> object) { objects.push_back(std::move(object)); }
-
-std::vector<std::string> LiveLabels() {
-  std::vector<std::string> labels;
-  for (const auto& object : objects) {
-    if (object->Alive()) labels.push_back(object->Label());
-  }
-  return labels;
+std::string NewLabel(const std::string& kind, bool alwaysNumbered)
+{
+    int n = ++labelCounts[kind];
+    if (n == 1 && !alwaysNumbered)
+        return kind;
+    return kind + " #" + std::to_string(n);
 }
 
-void ResetObjects() {
-  objects.clear();
-  labelCounts.clear();
+void KeepObject(std::unique_ptr<ComObject> object)
+{
+    objects.push_back(std::move(object));
 }
 
-HRESULT AnswerQuery(ComObject& object, void* found, LPVOID* out) {
-  bool fail = InjectedFailure("QueryInterface");
-  if (out == nullptr) return DDERR_INVALIDPARAMS;
-  *out = nullptr;
-  if (!object.CheckAlive("QueryInterface")) return DDERR_INVALIDOBJECT;
-  if (fail || found == nullptr) return E_NOINTERFACE;
-  object.AddReference();
-  *out = found;
-  return DD_OK;
+std::vector<std::string> LiveLabels()
+{
+    std::vector<std::string> labels;
+    for (const auto& object : objects) {
+        if (object->Alive())
+            labels.push_back(object->Label());
+    }
+    return labels;
 }
 
-std::vector<std::string> LiveObjects() { return LiveLabels(); }
+void ResetObjects()
+{
+    objects.clear();
+    labelCounts.clear();
+}
 
-}  // namespace compat
+HRESULT AnswerQuery(ComObject& object, void* found, LPVOID* out)
+{
+    bool fail = InjectedFailure("QueryInterface");
+    if (out == nullptr)
+        return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (!object.CheckAlive("QueryInterface"))
+        return DDERR_INVALIDOBJECT;
+    if (fail || found == nullptr)
+        return E_NOINTERFACE;
+    object.AddReference();
+    *out = found;
+    return DD_OK;
+}
+
+std::vector<std::string> LiveObjects()
+{
+    return LiveLabels();
+}
+
+} // namespace compat

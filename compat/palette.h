@@ -11,26 +11,26 @@
 namespace compat {
 
 class Palette final : public ComObject, public IDirectDrawPalette {
- public:
-  explicit Palette(const PALETTEENTRY* entries);
+public:
+    explicit Palette(const PALETTEENTRY* entries);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* ppvObject) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return AddReference(); }
-  ULONG STDMETHODCALLTYPE Release() override { return DropReference(); }
-  HRESULT STDMETHODCALLTYPE GetEntries(DWORD dwFlags, DWORD dwBase, DWORD dwNumEntries,
-                                       LPPALETTEENTRY lpEntries) override;
-  HRESULT STDMETHODCALLTYPE SetEntries(DWORD dwFlags, DWORD dwStartingEntry, DWORD dwCount,
-                                       LPPALETTEENTRY lpEntries) override;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* ppvObject) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return AddReference(); }
+    ULONG STDMETHODCALLTYPE Release() override { return DropReference(); }
+    HRESULT STDMETHODCALLTYPE GetEntries(
+        DWORD dwFlags, DWORD dwBase, DWORD dwNumEntries, LPPALETTEENTRY lpEntries) override;
+    HRESULT STDMETHODCALLTYPE SetEntries(
+        DWORD dwFlags, DWORD dwStartingEntry, DWORD dwCount, LPPALETTEENTRY lpEntries) override;
 
-  const PALETTEENTRY* Entries() const { return entries_.data(); }
+    const PALETTEENTRY* Entries() const { return entries_.data(); }
 
- private:
-  std::array<PALETTEENTRY, 256> entries_;
+private:
+    std::array<PALETTEENTRY, 256> entries_;
 };
 
 // CreatePalette of the DirectDraw object: 256 entries (DDPCAPS_8BIT) copied from `entries`.
 HRESULT CreatePaletteObject(DWORD flags, const PALETTEENTRY* entries, LPDIRECTDRAWPALETTE* out);
 
-}  // namespace compat
+} // namespace compat
 
 #endif

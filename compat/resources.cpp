@@ -13,8 +13,8 @@
 #include "compat/system.h"
 
 struct HRSRC__ {
-  std::string name;
-  std::vector<BYTE> bytes;
+    std::string name;
+    std::vector<BYTE> bytes;
 };
 
 namespace compat {
@@ -25,84 +25,109 @@ std::vector<std::unique_ptr<HRSRC__>> table;
 // The embedded resources are copied in at the first look-up, unless a test has put its own in place.
 bool tableReady = false;
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 
 // A name as the table holds it: upper case, and a number as "#n" whether given as an integer or as "#n".
-std::string Key(LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
-  return Upper(name);
+std::string Key(LPCSTR name)
+{
+    if (IS_INTRESOURCE(name))
+        return "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
+    return Upper(name);
 }
 
-void FillTable(std::vector<Resource> resources) {
-  table.clear();
-  for (auto& resource : resources) {
-    table.push_back(std::make_unique<HRSRC__>(HRSRC__{Upper(resource.name), std::move(resource.bytes)}));
-  }
-  tableReady = true;
-}
-
-const std::vector<std::unique_ptr<HRSRC__>>& Table() {
-  if (!tableReady) {
-    EmbeddedTable embedded = EmbeddedResources();
-    std::vector<Resource> resources;
-    for (std::size_t i = 0; i < embedded.count; ++i) {
-      const EmbeddedResource& entry = embedded.entries[i];
-      resources.push_back({entry.name, std::vector<BYTE>(entry.bytes, entry.bytes + entry.size)});
+void FillTable(std::vector<Resource> resources)
+{
+    table.clear();
+    for (auto& resource : resources) {
+        table.push_back(std::make_unique<HRSRC__>(HRSRC__{Upper(resource.name), std::move(resource.bytes)}));
     }
+    tableReady = true;
+}
+
+const std::vector<std::unique_ptr<HRSRC__>>& Table()
+{
+    if (!tableReady) {
+        EmbeddedTable embedded = EmbeddedResources();
+        std::vector<Resource> resources;
+        for (std::size_t i = 0; i < embedded.count; ++i) {
+            const EmbeddedResource& entry = embedded.entries[i];
+            resources.push_back({entry.name, std::vector<BYTE>(entry.bytes, entry.bytes + entry.size)});
+        }
+        FillTable(std::move(resources));
+    }
+    return table;
+}
+
+HRSRC__* InTable(const void* handle)
+{
+    for (const auto& entry : Table()) {
+        if (entry.get() == handle)
+            return entry.get();
+    }
+    return nullptr;
+}
+
+bool OwnModule(HMODULE hModule)
+{
+    return hModule == nullptr || hModule == ProgramModule();
+}
+
+} // namespace
+
+void SetResources(std::vector<Resource> resources)
+{
     FillTable(std::move(resources));
-  }
-  return table;
 }
 
-HRSRC__* InTable(const void* handle) {
-  for (const auto& entry : Table()) {
-    if (entry.get() == handle) return entry.get();
-  }
-  return nullptr;
+void ResetResources()
+{
+    table.clear();
+    tableReady = false;
 }
 
-bool OwnModule(HMODULE hModule) { return hModule == nullptr || hModule == ProgramModule(); }
-
-}  // namespace
-
-void SetResources(std::vector<Resource> resources) { FillTable(std::move(resources)); }
-
-void ResetResources() {
-  table.clear();
-  tableReady = false;
-}
-
-}  // namespace compat
+} // namespace compat
 
 using namespace compat;
 
 extern "C" {
 
-HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
-  if (InjectedFailure("FindResourceA")) return nullptr;
-  // The program carries bitmaps only.
-  if (!OwnModule(hModule) || lpName == nullptr || lpType != RT_BITMAP) return nullptr;
-  std::string key = Key(lpName);
-  for (const auto& entry : Table()) {
-    if (entry->name == key) return entry.get();
-  }
-  return nullptr;
+HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType)
+{
+    if (InjectedFailure("FindResourceA"))
+        return nullptr;
+    // The program carries bitmaps only.
+    if (!OwnModule(hModule) || lpName == nullptr || lpType != RT_BITMAP)
+        return nullptr;
+    std::string key = Key(lpName);
+    for (const auto& entry : Table()) {
+        if (entry->name == key)
+            return entry.get();
+    }
+    return nullptr;
 }
 
-HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo) {
-  if (InjectedFailure("LoadResource")) return nullptr;
-  if (!OwnModule(hModule)) return nullptr;
-  return InTable(hResInfo);
+HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo)
+{
+    if (InjectedFailure("LoadResource"))
+        return nullptr;
+    if (!OwnModule(hModule))
+        return nullptr;
+    return InTable(hResInfo);
 }
 
-LPVOID WINAPI LockResource(HGLOBAL hResData) {
-  if (InjectedFailure("LockResource")) return nullptr;
-  HRSRC__* entry = InTable(hResData);
-  if (entry == nullptr || entry->bytes.empty()) return nullptr;
-  return entry->bytes.data();
+LPVOID WINAPI LockResource(HGLOBAL hResData)
+{
+    if (InjectedFailure("LockResource"))
+        return nullptr;
+    HRSRC__* entry = InTable(hResData);
+    if (entry == nullptr || entry->bytes.empty())
+        return nullptr;
+    return entry->bytes.data();
 }
 
-}  // extern "C"
+} // extern "C"

@@ -8,14 +8,14 @@ namespace compat {
 
 // One resource as the build embeds it: its name in upper case ("#n" for a number) and its bytes.
 struct EmbeddedResource {
-  const char* name;
-  const unsigned char* bytes;
-  std::size_t size;
+    const char* name;
+    const unsigned char* bytes;
+    std::size_t size;
 };
 
 struct EmbeddedTable {
-  const EmbeddedResource* entries;
-  std::size_t count;
+    const EmbeddedResource* entries;
+    std::size_t count;
 };
 
 // The resources generated from the program's resource script; defined by the resources library linked in.
@@ -23,6 +23,6 @@ EmbeddedTable EmbeddedResources();
 // Back to the embedded resources.
 void ResetResources();
 
-}  // namespace compat
+} // namespace compat
 
 #endif

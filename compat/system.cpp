@@ -8,13 +8,13 @@
 
 // The stock handles only need distinct addresses; nothing is drawn with them.
 struct HINSTANCE__ {
-  int unused;
+    int unused;
 };
 struct HICON__ {
-  int unused;
+    int unused;
 };
 struct HBRUSH__ {
-  int unused;
+    int unused;
 };
 
 namespace compat {
@@ -29,56 +29,77 @@ HBRUSH__ blackBrush{};
 DWORD lastTick = 0;
 int cursorCount = 0;
 
-}  // namespace
+} // namespace
 
-DWORD LastTick() { return lastTick; }
-
-HMODULE ProgramModule() { return &programModule; }
-
-void ResetSystem() {
-  lastTick = 0;
-  cursorCount = 0;
+DWORD LastTick()
+{
+    return lastTick;
 }
 
-int CursorCount() { return cursorCount; }
+HMODULE ProgramModule()
+{
+    return &programModule;
+}
 
-}  // namespace compat
+void ResetSystem()
+{
+    lastTick = 0;
+    cursorCount = 0;
+}
+
+int CursorCount()
+{
+    return cursorCount;
+}
+
+} // namespace compat
 
 using namespace compat;
 
 extern "C" {
 
-DWORD WINAPI GetTickCount(void) {
-  lastTick = backend::Ticks();
-  return lastTick;
+DWORD WINAPI GetTickCount(void)
+{
+    lastTick = backend::Ticks();
+    return lastTick;
 }
 
-HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) { return lpModuleName == nullptr ? &programModule : nullptr; }
-
-int WINAPI ShowCursor(BOOL bShow) {
-  cursorCount += bShow ? 1 : -1;
-  JournalCursor(cursorCount);
-  backend::ShowPointer(cursorCount >= 0);
-  return cursorCount;
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
+{
+    return lpModuleName == nullptr ? &programModule : nullptr;
 }
 
-int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
-  MessageBoxShown box{lpText != nullptr ? lpText : "", lpCaption != nullptr ? lpCaption : "", uType,
-                      WindowExists(hWnd), DisplayIsOpen(), cursorCount};
-  JournalMessageBox(box);
-  backend::ShowMessageBox(box.text.c_str(), box.caption.c_str());
-  // The box offers only its OK button.
-  return IDOK;
+int WINAPI ShowCursor(BOOL bShow)
+{
+    cursorCount += bShow ? 1 : -1;
+    JournalCursor(cursorCount);
+    backend::ShowPointer(cursorCount >= 0);
+    return cursorCount;
 }
 
-HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
-  return hInstance == nullptr && lpIconName == IDI_APPLICATION ? &applicationIcon : nullptr;
+int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+{
+    MessageBoxShown box{lpText != nullptr ? lpText : "", lpCaption != nullptr ? lpCaption : "", uType,
+        WindowExists(hWnd), DisplayIsOpen(), cursorCount};
+    JournalMessageBox(box);
+    backend::ShowMessageBox(box.text.c_str(), box.caption.c_str());
+    // The box offers only its OK button.
+    return IDOK;
 }
 
-HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
-  return hInstance == nullptr && lpCursorName == IDC_ARROW ? &arrowCursor : nullptr;
+HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
+{
+    return hInstance == nullptr && lpIconName == IDI_APPLICATION ? &applicationIcon : nullptr;
 }
 
-HGDIOBJ WINAPI GetStockObject(int i) { return i == BLACK_BRUSH ? &blackBrush : nullptr; }
+HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
+{
+    return hInstance == nullptr && lpCursorName == IDC_ARROW ? &arrowCursor : nullptr;
+}
 
-}  // extern "C"
+HGDIOBJ WINAPI GetStockObject(int i)
+{
+    return i == BLACK_BRUSH ? &blackBrush : nullptr;
+}
+
+} // extern "C"

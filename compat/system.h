@@ -13,6 +13,6 @@ HMODULE ProgramModule();
 // Back to no tick read and a cursor count of 0.
 void ResetSystem();
 
-}  // namespace compat
+} // namespace compat
 
 #endif

@@ -11,6 +11,6 @@ bool WindowExists(HWND hWnd);
 // Forgets every class, window and queued message.
 void ResetWindows();
 
-}  // namespace compat
+} // namespace compat
 
 #endif

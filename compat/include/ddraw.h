@@ -1,4 +1,5 @@
-// The part of DirectDraw that ZU5 calls, for hosts without Windows: interfaces, structures and constants as DirectDraw spells them.
+// The part of DirectDraw that ZU5 calls, for hosts without Windows: interfaces, structures and constants as DirectDraw
+// spells them.
 #ifndef ZU5_COMPAT_DDRAW_H
 #define ZU5_COMPAT_DDRAW_H
 
@@ -32,64 +33,64 @@ typedef struct IDirectDrawPalette* LPDIRECTDRAWPALETTE;
 #define DDERR_NOTLOCKED MAKE_DDHRESULT(584)
 
 typedef struct _DDCOLORKEY {
-  DWORD dwColorSpaceLowValue;
-  DWORD dwColorSpaceHighValue;
+    DWORD dwColorSpaceLowValue;
+    DWORD dwColorSpaceHighValue;
 } DDCOLORKEY, *LPDDCOLORKEY;
 
 typedef struct _DDSCAPS {
-  DWORD dwCaps;
+    DWORD dwCaps;
 } DDSCAPS, *LPDDSCAPS;
 
 typedef struct _DDPIXELFORMAT {
-  DWORD dwSize;
-  DWORD dwFlags;
-  DWORD dwFourCC;
-  union {
-    DWORD dwRGBBitCount;
-    DWORD dwYUVBitCount;
-  };
-  union {
-    DWORD dwRBitMask;
-    DWORD dwYBitMask;
-  };
-  union {
-    DWORD dwGBitMask;
-    DWORD dwUBitMask;
-  };
-  union {
-    DWORD dwBBitMask;
-    DWORD dwVBitMask;
-  };
-  union {
-    DWORD dwRGBAlphaBitMask;
-    DWORD dwYUVAlphaBitMask;
-  };
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwFourCC;
+    union {
+        DWORD dwRGBBitCount;
+        DWORD dwYUVBitCount;
+    };
+    union {
+        DWORD dwRBitMask;
+        DWORD dwYBitMask;
+    };
+    union {
+        DWORD dwGBitMask;
+        DWORD dwUBitMask;
+    };
+    union {
+        DWORD dwBBitMask;
+        DWORD dwVBitMask;
+    };
+    union {
+        DWORD dwRGBAlphaBitMask;
+        DWORD dwYUVAlphaBitMask;
+    };
 } DDPIXELFORMAT;
 
 typedef struct _DDSURFACEDESC {
-  DWORD dwSize;
-  DWORD dwFlags;
-  DWORD dwHeight;
-  DWORD dwWidth;
-  union {
-    LONG lPitch;
-    DWORD dwLinearSize;
-  };
-  DWORD dwBackBufferCount;
-  union {
-    DWORD dwMipMapCount;
-    DWORD dwZBufferBitDepth;
-    DWORD dwRefreshRate;
-  };
-  DWORD dwAlphaBitDepth;
-  DWORD dwReserved;
-  LPVOID lpSurface;
-  DDCOLORKEY ddckCKDestOverlay;
-  DDCOLORKEY ddckCKDestBlt;
-  DDCOLORKEY ddckCKSrcOverlay;
-  DDCOLORKEY ddckCKSrcBlt;
-  DDPIXELFORMAT ddpfPixelFormat;
-  DDSCAPS ddsCaps;
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwHeight;
+    DWORD dwWidth;
+    union {
+        LONG lPitch;
+        DWORD dwLinearSize;
+    };
+    DWORD dwBackBufferCount;
+    union {
+        DWORD dwMipMapCount;
+        DWORD dwZBufferBitDepth;
+        DWORD dwRefreshRate;
+    };
+    DWORD dwAlphaBitDepth;
+    DWORD dwReserved;
+    LPVOID lpSurface;
+    DDCOLORKEY ddckCKDestOverlay;
+    DDCOLORKEY ddckCKDestBlt;
+    DDCOLORKEY ddckCKSrcOverlay;
+    DDCOLORKEY ddckCKSrcBlt;
+    DDPIXELFORMAT ddpfPixelFormat;
+    DDSCAPS ddsCaps;
 } DDSURFACEDESC, *LPDDSURFACEDESC;
 
 #define DDSCL_FULLSCREEN 0x00000001L
@@ -139,52 +140,62 @@ HRESULT WINAPI DirectDrawCreate(GUID* lpGUID, LPDIRECTDRAW* lplpDD, IUnknown* pU
 
 // The first DirectDraw interface: only the cooperative level, the rest comes through IDirectDraw2.
 struct IDirectDraw : public IUnknown {
-  // Records how the program shares the display (DDSCL_* flags) with its window.
-  virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hWnd, DWORD dwFlags) = 0;
+    // Records how the program shares the display (DDSCL_* flags) with its window.
+    virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hWnd, DWORD dwFlags) = 0;
 };
 
 struct IDirectDraw2 : public IUnknown {
-  // Records how the program shares the display (DDSCL_* flags) with its window.
-  virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hWnd, DWORD dwFlags) = 0;
-  // Takes the display in this mode; only 640 x 480 at 8 bits per pixel is offered.
-  virtual HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD dwWidth, DWORD dwHeight, DWORD dwBPP, DWORD dwRefreshRate,
-                                                   DWORD dwFlags) = 0;
-  // Creates a primary surface (with its back buffer for a flip chain) or an off-screen surface of 8-bit pixels.
-  virtual HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC lpDDSurfaceDesc, LPDIRECTDRAWSURFACE* lplpDDSurface,
-                                                  IUnknown* pUnkOuter) = 0;
-  // Creates a palette of 256 entries (DDPCAPS_8BIT) from the given entries.
-  virtual HRESULT STDMETHODCALLTYPE CreatePalette(DWORD dwFlags, LPPALETTEENTRY lpColorTable,
-                                                  LPDIRECTDRAWPALETTE* lplpDDPalette, IUnknown* pUnkOuter) = 0;
+    // Records how the program shares the display (DDSCL_* flags) with its window.
+    virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hWnd, DWORD dwFlags) = 0;
+    // Takes the display in this mode; only 640 x 480 at 8 bits per pixel is offered.
+    virtual HRESULT STDMETHODCALLTYPE SetDisplayMode(
+        DWORD dwWidth, DWORD dwHeight, DWORD dwBPP, DWORD dwRefreshRate, DWORD dwFlags)
+        = 0;
+    // Creates a primary surface (with its back buffer for a flip chain) or an off-screen surface of 8-bit pixels.
+    virtual HRESULT STDMETHODCALLTYPE CreateSurface(
+        LPDDSURFACEDESC lpDDSurfaceDesc, LPDIRECTDRAWSURFACE* lplpDDSurface, IUnknown* pUnkOuter)
+        = 0;
+    // Creates a palette of 256 entries (DDPCAPS_8BIT) from the given entries.
+    virtual HRESULT STDMETHODCALLTYPE CreatePalette(
+        DWORD dwFlags, LPPALETTEENTRY lpColorTable, LPDIRECTDRAWPALETTE* lplpDDPalette, IUnknown* pUnkOuter)
+        = 0;
 };
 
 // The surface as CreateSurface returns it; the drawing calls come through IDirectDrawSurface3.
-struct IDirectDrawSurface : public IUnknown {};
+struct IDirectDrawSurface : public IUnknown { };
 
 struct IDirectDrawSurface3 : public IUnknown {
-  // The surface attached to this one with the given caps (DDSCAPS_BACKBUFFER), with one reference more.
-  virtual HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS lpDDSCaps,
-                                                       LPDIRECTDRAWSURFACE3* lplpDDAttachedSurface) = 0;
-  // Attaches the palette (taking a reference and giving up the previous one's); null detaches.
-  virtual HRESULT STDMETHODCALLTYPE SetPalette(LPDIRECTDRAWPALETTE lpDDPalette) = 0;
-  // Gives access to the pixels of the rectangle (null: the whole surface) until Unlock; fills width, height, pitch and address.
-  virtual HRESULT STDMETHODCALLTYPE Lock(LPRECT lpDestRect, LPDDSURFACEDESC lpDDSurfaceDesc, DWORD dwFlags,
-                                         HANDLE hEvent) = 0;
-  // Ends the access that Lock gave.
-  virtual HRESULT STDMETHODCALLTYPE Unlock(LPVOID lpSurfaceData) = 0;
-  // Sets (or with null removes) the source colour key used by copies with DDBLTFAST_SRCCOLORKEY.
-  virtual HRESULT STDMETHODCALLTYPE SetColorKey(DWORD dwFlags, LPDDCOLORKEY lpDDColorKey) = 0;
-  // Copies the source rectangle (null: all of it) to (dwX, dwY), without clipping; DDERR_INVALIDRECT if it does not fit.
-  virtual HRESULT STDMETHODCALLTYPE BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE3 lpDDSrcSurface,
-                                            LPRECT lpSrcRect, DWORD dwTrans) = 0;
+    // The surface attached to this one with the given caps (DDSCAPS_BACKBUFFER), with one reference more.
+    virtual HRESULT STDMETHODCALLTYPE GetAttachedSurface(
+        LPDDSCAPS lpDDSCaps, LPDIRECTDRAWSURFACE3* lplpDDAttachedSurface)
+        = 0;
+    // Attaches the palette (taking a reference and giving up the previous one's); null detaches.
+    virtual HRESULT STDMETHODCALLTYPE SetPalette(LPDIRECTDRAWPALETTE lpDDPalette) = 0;
+    // Gives access to the pixels of the rectangle (null: the whole surface) until Unlock; fills width, height, pitch
+    // and address.
+    virtual HRESULT STDMETHODCALLTYPE Lock(
+        LPRECT lpDestRect, LPDDSURFACEDESC lpDDSurfaceDesc, DWORD dwFlags, HANDLE hEvent)
+        = 0;
+    // Ends the access that Lock gave.
+    virtual HRESULT STDMETHODCALLTYPE Unlock(LPVOID lpSurfaceData) = 0;
+    // Sets (or with null removes) the source colour key used by copies with DDBLTFAST_SRCCOLORKEY.
+    virtual HRESULT STDMETHODCALLTYPE SetColorKey(DWORD dwFlags, LPDDCOLORKEY lpDDColorKey) = 0;
+    // Copies the source rectangle (null: all of it) to (dwX, dwY), without clipping; DDERR_INVALIDRECT if it does not
+    // fit.
+    virtual HRESULT STDMETHODCALLTYPE BltFast(
+        DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE3 lpDDSrcSurface, LPRECT lpSrcRect, DWORD dwTrans)
+        = 0;
 };
 
 struct IDirectDrawPalette : public IUnknown {
-  // Copies dwCount entries from dwBase on into lpEntries.
-  virtual HRESULT STDMETHODCALLTYPE GetEntries(DWORD dwFlags, DWORD dwBase, DWORD dwNumEntries,
-                                               LPPALETTEENTRY lpEntries) = 0;
-  // Replaces dwCount entries from dwStartingEntry on; the screen shows them from its next present.
-  virtual HRESULT STDMETHODCALLTYPE SetEntries(DWORD dwFlags, DWORD dwStartingEntry, DWORD dwCount,
-                                               LPPALETTEENTRY lpEntries) = 0;
+    // Copies dwCount entries from dwBase on into lpEntries.
+    virtual HRESULT STDMETHODCALLTYPE GetEntries(
+        DWORD dwFlags, DWORD dwBase, DWORD dwNumEntries, LPPALETTEENTRY lpEntries)
+        = 0;
+    // Replaces dwCount entries from dwStartingEntry on; the screen shows them from its next present.
+    virtual HRESULT STDMETHODCALLTYPE SetEntries(
+        DWORD dwFlags, DWORD dwStartingEntry, DWORD dwCount, LPPALETTEENTRY lpEntries)
+        = 0;
 };
 
 #endif

@@ -1,4 +1,5 @@
-// The part of the Win32 API that ZU5 calls, for hosts without Windows: types, constants and calls as Windows spells them.
+// The part of the Win32 API that ZU5 calls, for hosts without Windows: types, constants and calls as Windows spells
+// them.
 #ifndef ZU5_COMPAT_WINDOWS_H
 #define ZU5_COMPAT_WINDOWS_H
 
@@ -36,9 +37,9 @@ typedef void* LPVOID;
 typedef void* HANDLE;
 
 // Handles are distinct pointer types, so that one cannot be passed for another.
-#define DECLARE_HANDLE(name) \
-  struct name##__;           \
-  typedef struct name##__* name
+#define DECLARE_HANDLE(name)                                                                                           \
+    struct name##__;                                                                                                   \
+    typedef struct name##__* name
 DECLARE_HANDLE(HWND);
 DECLARE_HANDLE(HINSTANCE);
 DECLARE_HANDLE(HICON);
@@ -66,85 +67,85 @@ typedef HANDLE HGLOBAL;
 #define E_NOINTERFACE ((HRESULT)0x80004002L)
 
 typedef struct tagPOINT {
-  LONG x;
-  LONG y;
+    LONG x;
+    LONG y;
 } POINT;
 
 typedef struct tagRECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
 } RECT, *LPRECT;
 
 typedef struct tagMSG {
-  HWND hwnd;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  DWORD time;
-  POINT pt;
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
 } MSG, *LPMSG;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 typedef struct tagWNDCLASSEXA {
-  UINT cbSize;
-  UINT style;
-  WNDPROC lpfnWndProc;
-  int cbClsExtra;
-  int cbWndExtra;
-  HINSTANCE hInstance;
-  HICON hIcon;
-  HCURSOR hCursor;
-  HBRUSH hbrBackground;
-  LPCSTR lpszMenuName;
-  LPCSTR lpszClassName;
-  HICON hIconSm;
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+    HICON hIconSm;
 } WNDCLASSEXA;
 
 typedef struct tagCREATESTRUCTA {
-  LPVOID lpCreateParams;
-  HINSTANCE hInstance;
-  HMENU hMenu;
-  HWND hwndParent;
-  int cy;
-  int cx;
-  int y;
-  int x;
-  LONG style;
-  LPCSTR lpszName;
-  LPCSTR lpszClass;
-  DWORD dwExStyle;
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
 } CREATESTRUCTA;
 
 typedef struct tagPALETTEENTRY {
-  BYTE peRed;
-  BYTE peGreen;
-  BYTE peBlue;
-  BYTE peFlags;
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
 } PALETTEENTRY, *LPPALETTEENTRY;
 
 typedef struct tagRGBQUAD {
-  BYTE rgbBlue;
-  BYTE rgbGreen;
-  BYTE rgbRed;
-  BYTE rgbReserved;
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
 } RGBQUAD;
 
 // The header at the start of a packed bitmap, as bitmap resources hold it.
 typedef struct tagBITMAPINFOHEADER {
-  DWORD biSize;
-  LONG biWidth;
-  LONG biHeight;
-  WORD biPlanes;
-  WORD biBitCount;
-  DWORD biCompression;
-  DWORD biSizeImage;
-  LONG biXPelsPerMeter;
-  LONG biYPelsPerMeter;
-  DWORD biClrUsed;
-  DWORD biClrImportant;
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
 } BITMAPINFOHEADER;
 
 #define BI_RGB 0L
@@ -154,10 +155,10 @@ typedef struct tagBITMAPINFOHEADER {
 #define PC_NOCOLLAPSE 0x04
 
 typedef struct _GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
 } GUID;
 typedef GUID IID;
 typedef const IID& REFIID;
@@ -166,9 +167,9 @@ extern "C" const GUID IID_IUnknown;
 
 // The root of every COM-style interface.
 struct IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* ppvObject) = 0;
-  virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
-  virtual ULONG STDMETHODCALLTYPE Release() = 0;
+    virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* ppvObject) = 0;
+    virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
+    virtual ULONG STDMETHODCALLTYPE Release() = 0;
 };
 
 #define WM_CREATE 0x0001
@@ -233,9 +234,8 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
 // Registers a window class; returns its atom, or 0 if the name is taken or the description is not valid.
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* lpwcx);
 // Creates a window of a registered class, sending it WM_CREATE before returning; null on failure.
-HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
-                            int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                            LPVOID lpParam);
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
+    int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
 // Sends WM_DESTROY and ends the window; FALSE if it does not exist.
 BOOL WINAPI DestroyWindow(HWND hWnd);
 // Shows or hides the window; returns whether it was visible before.
@@ -273,7 +273,7 @@ HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
 // The first byte of a loaded resource; null on failure.
 LPVOID WINAPI LockResource(HGLOBAL hResData);
 
-}  // extern "C"
+} // extern "C"
 
 // Without UNICODE the plain names are the ANSI calls and structures.
 #define WNDCLASSEX WNDCLASSEXA

@@ -1,4 +1,5 @@
-// Shared set-up for the compatibility layer's tests: a fresh layer per test, and objects made the way the program makes them.
+// Shared set-up for the compatibility layer's tests: a fresh layer per test, and objects made the way the program makes
+// them.
 #ifndef ZU5_TESTS_COMPAT_TEST_SUPPORT_H
 #define ZU5_TESTS_COMPAT_TEST_SUPPORT_H
 
@@ -11,9 +12,9 @@
 
 // Every test starts from a fresh layer.
 class CompatTest : public ::testing::Test {
- protected:
-  void SetUp() override { compat::Reset(); }
-  void TearDown() override { compat::Reset(); }
+protected:
+    void SetUp() override { compat::Reset(); }
+    void TearDown() override { compat::Reset(); }
 };
 
 // The DirectDraw object through IDirectDraw2, with the first interface given back; the display is not taken.
@@ -30,19 +31,19 @@ LPDIRECTDRAWPALETTE MakePalette(LPDIRECTDRAW2 directDraw);
 // The surface's pixels, row by row, as Lock shows them.
 std::vector<std::vector<BYTE>> ReadPixels(LPDIRECTDRAWSURFACE3 surface);
 // Sets pixel (x, y) to value(x, y) everywhere on the surface.
-template <class Value>
-void FillPixels(LPDIRECTDRAWSURFACE3 surface, Value value);
+template <class Value> void FillPixels(LPDIRECTDRAWSURFACE3 surface, Value value);
 // A locked view of the whole surface; the test unlocks it.
 DDSURFACEDESC LockWhole(LPDIRECTDRAWSURFACE3 surface);
 
-template <class Value>
-void FillPixels(LPDIRECTDRAWSURFACE3 surface, Value value) {
-  DDSURFACEDESC desc = LockWhole(surface);
-  auto* base = static_cast<BYTE*>(desc.lpSurface);
-  for (DWORD y = 0; y < desc.dwHeight; ++y) {
-    for (DWORD x = 0; x < desc.dwWidth; ++x) base[y * desc.lPitch + x] = static_cast<BYTE>(value(x, y));
-  }
-  ASSERT_EQ(surface->Unlock(nullptr), DD_OK);
+template <class Value> void FillPixels(LPDIRECTDRAWSURFACE3 surface, Value value)
+{
+    DDSURFACEDESC desc = LockWhole(surface);
+    auto* base = static_cast<BYTE*>(desc.lpSurface);
+    for (DWORD y = 0; y < desc.dwHeight; ++y) {
+        for (DWORD x = 0; x < desc.dwWidth; ++x)
+            base[y * desc.lPitch + x] = static_cast<BYTE>(value(x, y));
+    }
+    ASSERT_EQ(surface->Unlock(nullptr), DD_OK);
 }
 
 #endif
