@@ -4,7 +4,7 @@
 
 #include "compat/core.h"
 
-// No C library header is included here: they declare these two with the host's own exception specifications.
+// No C library header is included here: each host declares these two with its own noexcept or none.
 extern "C" {
 void srand(unsigned int seed);
 int rand(void);

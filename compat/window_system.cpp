@@ -200,7 +200,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
     if (window == nullptr)
         return FALSE;
     bool wasVisible = window->visible;
-    window->visible = nCmdShow != SW_HIDE && nCmdShow != SW_MINIMIZE;
+    window->visible = nCmdShow != SW_HIDE;
     return wasVisible ? TRUE : FALSE;
 }
 
