@@ -61,7 +61,7 @@ const Glass violet = {Rgb8(8, 6, 50), Rgb8(62, 72, 226), Rgb8(140, 150, 255), 0.
 const Glass teal = {Rgb8(1, 14, 46), Rgb8(16, 110, 212), Rgb8(60, 200, 255), 0.6f};
 const Glass sky = {Rgb8(4, 16, 70), Rgb8(58, 128, 240), Rgb8(130, 200, 255), 0.66f};
 const Glass pearl = {Rgb8(24, 40, 96), Rgb8(150, 178, 232), Rgb8(210, 230, 255), 0.7f};
-const Glass rider = {Rgb8(10, 26, 90), Rgb8(150, 196, 255), Rgb8(215, 240, 255), 0.72f};
+const Glass rider = {Rgb8(6, 26, 96), Rgb8(100, 168, 255), Rgb8(200, 236, 255), 0.72f};
 
 // The three large balls in a row across the middle and the three smaller ones above them. Their places were
 // searched against the paths so that they hide the moving spheres exactly where the paths expect it: the middle
@@ -82,36 +82,35 @@ constexpr float orbY = 366;
 constexpr float orbRadius = 17;
 constexpr float arcRadii[] = {27, 35, 43};
 
-// Colour of a glass ball at (u, v) on its unit disc, v downwards, lit from the upper left.
+// Colour of a glass ball at (u, v) on its unit disc, v downwards, lit from above and a little to the left.
 Colour ShadeGlass(const Glass& glass, float u, float v)
 {
     const float nz = std::sqrt(std::max(0.0f, 1 - u * u - v * v));
-    const float lx = -0.42f;
-    const float ly = -0.62f;
-    const float lz = 0.66f;
-    const float lit = u * lx + v * ly + nz * lz;
-    const float diffuse = std::max(0.0f, lit);
-    Colour c = Mix(glass.deep, glass.body, std::pow(diffuse, 0.9f));
-    // Light passing through the glass gathers on the side away from the lamp, strongest by the lower rim.
-    const float gathered = Smooth(-0.1f, 0.95f, 0.75f * v - 0.35f * u) * Smooth(0.05f, 0.9f, 1 - nz);
-    c = Screen(c, Scale(glass.inner, 0.85f * gathered));
-    c = Scale(c, 0.72f + 0.28f * nz);
-    const float rim = std::pow(1 - nz, 3.0f);
-    c = Screen(c, Scale(glass.inner, 0.3f * rim));
+    const float lx = -0.38f;
+    const float ly = -0.70f;
+    const float lz = 0.60f;
+    const float diffuse = std::max(0.0f, u * lx + v * ly + nz * lz);
+    // Deep under the gloss, brightening downwards where the light that passed through the ball comes out.
+    Colour c = Mix(glass.deep, glass.body, std::clamp(0.25f + 0.55f * Smooth(-0.95f, 0.85f, v) + 0.3f * diffuse, 0.0f, 1.0f));
+    const float crescent = Smooth(0.0f, 0.95f, v) * Smooth(0.15f, 0.95f, 1 - nz);
+    c = Screen(c, Scale(glass.inner, 0.9f * crescent));
+    // Darker towards the edge, except where the crescent lights it.
+    c = Scale(c, 0.62f + 0.38f * std::pow(nz, 0.7f) + 0.3f * crescent);
+    c = Screen(c, Scale(glass.inner, 0.35f * std::pow(1 - nz, 4.0f)));
     const float hx = lx;
     const float hy = ly;
     const float hz = lz + 1;
     const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
     const float facing = std::max(0.0f, (u * hx + v * hy + nz * hz) / hl);
-    c = Screen(c, Scale(white, std::pow(facing, 90.0f) * 0.95f + std::pow(facing, 14.0f) * 0.14f));
-    // The window reflection of a glossy ball: a soft cap near the top, fading downwards.
-    const float ex = (u + 0.04f) / 0.64f;
-    const float ey = (v + 0.5f) / 0.38f;
+    c = Screen(c, Scale(white, std::pow(facing, 120.0f) + std::pow(facing, 16.0f) * 0.12f));
+    // The window reflection of a glossy ball: a cap across the top, bright above and clear below.
+    const float ex = u / 0.70f;
+    const float ey = (v + 0.50f) / 0.40f;
     const float e = ex * ex + ey * ey;
     if (e < 1) {
-        const float fadeDown = 1 - Smooth(-0.9f, 0.55f, ey);
-        const float edge = 1 - Smooth(0.55f, 1.0f, e);
-        c = Mix(c, white, glass.gloss * edge * (0.18f + 0.82f * fadeDown) * 0.85f);
+        const float fadeDown = 1 - Smooth(-1.0f, 0.9f, ey);
+        const float edge = 1 - Smooth(0.72f, 1.0f, e);
+        c = Mix(c, Rgb8(226, 238, 255), glass.gloss * edge * (0.06f + 0.94f * fadeDown));
     }
     return Clamp(c);
 }
@@ -218,20 +217,48 @@ Colour Field(int x, int y)
     const float qx = FractalNoise(fx * 2.0f, fy * 2.0f, 4, 11);
     const float qy = FractalNoise(fx * 2.0f + 5.2f, fy * 2.0f + 1.3f, 4, 12);
     const float cloud = FractalNoise(fx * 2.4f + 1.8f * qx, fy * 2.4f + 1.8f * qy, 6, 13);
-    const float wisps = FractalNoise(fx * 7.0f + 2.0f * qy, fy * 7.0f, 4, 14);
-    const float density = Smooth(-0.3f, 0.7f, cloud + 0.15f * wisps);
-    const float lx = (x - 330.0f) / 430.0f;
-    const float ly = (y - 300.0f) / 360.0f;
-    const float light = std::exp(-2.0f * (lx * lx + ly * ly));
-    const Colour night = Mix(Rgb8(1, 3, 18), Rgb8(4, 14, 58), 0.25f + 0.75f * light);
-    const Colour cloudTone = Mix(Rgb8(10, 30, 96), Rgb8(46, 100, 214), light);
-    Colour c = Mix(night, cloudTone, density * (0.3f + 0.5f * light));
-    // A thin bright rim where the clouds are densest, like light caught at their edges.
-    const float rim = Smooth(0.45f, 0.75f, cloud) * (1 - Smooth(0.75f, 1.0f, cloud));
-    c = Screen(c, Scale(Rgb8(60, 120, 255), 0.10f * rim * light));
+    const float wisps = FractalNoise(fx * 6.0f + 2.0f * qy, fy * 6.0f - 1.5f * qx, 5, 14);
+    const float density = Smooth(-0.35f, 0.75f, cloud + 0.18f * wisps);
+    const float lx = (x - 330.0f) / 420.0f;
+    const float ly = (y - 300.0f) / 340.0f;
+    const float light = std::exp(-2.2f * (lx * lx + ly * ly));
+    const Colour night = Mix(Rgb8(1, 3, 16), Rgb8(3, 12, 52), 0.2f + 0.8f * light);
+    const Colour cloudTone = Mix(Rgb8(10, 28, 92), Rgb8(54, 112, 226), light);
+    Colour c = Mix(night, cloudTone, density * (0.28f + 0.6f * light));
+    // Light caught at the edges of the densest clouds, and a faint second layer of fine wisps in front.
+    const float rim = Smooth(0.4f, 0.72f, cloud) * (1 - Smooth(0.72f, 1.0f, cloud));
+    c = Screen(c, Scale(Rgb8(70, 130, 255), 0.12f * rim * (0.3f + 0.7f * light)));
+    c = Screen(c, Scale(Rgb8(40, 90, 220), 0.10f * Smooth(0.2f, 0.8f, wisps) * light));
     const float vx = (x - 320.0f) / 400.0f;
     const float vy = (y - 250.0f) / 320.0f;
-    return Clamp(Scale(c, 1 - 0.42f * std::min(1.0f, vx * vx + vy * vy)));
+    return Clamp(Scale(c, 1 - 0.45f * std::min(1.0f, vx * vx + vy * vy)));
+}
+
+// Faint stars deep behind the clouds, fewer where the clouds are thick.
+void PaintStars(Layer& layer)
+{
+    std::uint32_t state = 20240611u;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0f;
+    };
+    for (int k = 0; k < 260; ++k) {
+        const float x = next() * layer.width;
+        const float y = next() * layer.height;
+        const float size = 0.35f + 0.9f * next() * next();
+        const float strength = 0.25f + 0.6f * next();
+        const Colour tone = Mix(Rgb8(150, 190, 255), Rgb8(235, 245, 255), next());
+        PaintSampled(layer, static_cast<int>(x) - 3, static_cast<int>(y) - 3, static_cast<int>(x) + 4,
+                     static_cast<int>(y) + 4, [&](float sx, float sy, Colour& c) {
+                         const float d = std::hypot(sx - x, sy - y);
+                         if (d > size * 2.2f) {
+                             return false;
+                         }
+                         c = Mix(layer.colour[layer.Index(static_cast<int>(x), static_cast<int>(y))], tone,
+                                 strength * std::exp(-d * d / (size * size)));
+                         return true;
+                     });
+    }
 }
 
 Colour LineTone(double distance)
@@ -335,6 +362,7 @@ void PaintBackdrop(Layer& backdrop, const Typeface& sans, const Typeface& bold)
             backdrop.colour[backdrop.Index(x, y)] = Field(x, y);
         }
     }
+    PaintStars(backdrop);
     PaintHalos(backdrop);
 
     const int margin = 16;

@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -67,14 +68,20 @@ TextPlane Typeface::Render(const std::string& text, int pixelSize, float trackin
             FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kerning);
             pen += kerning.x / 64.0f;
         }
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER) != 0) {
+        // Light hinting keeps the letters' own spacing; each is rendered at its fractional pen position.
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) {
             continue;
         }
         const FT_GlyphSlot slot = face->glyph;
+        const float whole = std::floor(pen);
+        FT_Outline_Translate(&slot->outline, static_cast<FT_Pos>(std::lround((pen - whole) * 64)), 0);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+            continue;
+        }
         Placed placed;
         placed.width = static_cast<int>(slot->bitmap.width);
         placed.rows = static_cast<int>(slot->bitmap.rows);
-        placed.left = static_cast<int>(std::lround(pen)) + slot->bitmap_left;
+        placed.left = static_cast<int>(whole) + slot->bitmap_left;
         placed.top = slot->bitmap_top;
         placed.bitmap.resize(static_cast<std::size_t>(placed.width) * placed.rows);
         for (int y = 0; y < placed.rows; ++y) {
@@ -84,7 +91,7 @@ TextPlane Typeface::Render(const std::string& text, int pixelSize, float trackin
         ascent = std::max(ascent, placed.top);
         descent = std::max(descent, placed.rows - placed.top);
         glyphs.push_back(std::move(placed));
-        pen += slot->advance.x / 64.0f + tracking;
+        pen += slot->linearHoriAdvance / 65536.0f + tracking;
         previous = glyph;
     }
     const int inkRight = glyphs.empty() ? 0 : glyphs.back().left + glyphs.back().width;

@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     if (!PaintArtwork(art, error)) {
         return Fail(error);
     }
-    const Palette palette = BuildPalette({{&art.backdrop, 1}, {&art.overlay, 1}, {&art.sphere, 6}});
+    const Palette palette = BuildPalette({{&art.backdrop, 1}, {&art.overlay, 0.6f}, {&art.sphere, 12}});
     IndexedPicture sphere = ReduceLayer(art.sphere, palette);
     PadSphereRows(sphere);
     const struct {

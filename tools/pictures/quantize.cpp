@@ -291,8 +291,8 @@ IndexedPicture ReduceLayer(const Layer& layer, const Palette& palette)
                 float error[3] = {0, 0, 0};
                 const float target[3] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)};
                 for (std::uint8_t& choice : mix) {
-                    const float attempt[3] = {target[0] + 0.75f * error[0], target[1] + 0.75f * error[1],
-                                              target[2] + 0.75f * error[2]};
+                    const float attempt[3] = {target[0] + 0.6f * error[0], target[1] + 0.6f * error[1],
+                                              target[2] + 0.6f * error[2]};
                     int best = indices[static_cast<int>(group)][0];
                     float bestDistance = 1e30f;
                     for (int index : indices[static_cast<int>(group)]) {
