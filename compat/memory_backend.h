@@ -67,7 +67,8 @@ struct MessageBoxShown {
 };
 
 // What the program did that tests check. Objects are labelled by kind in creation order: "DirectDraw", "primary",
-// "backbuffer" (the second of a kind and later ones with " #2", " #3", ...), "offscreen WxH #n" and "palette #n".
+// "backbuffer" (the second of a kind and later ones with " #2", " #3", ...), "offscreen WxH #n" (n counts the
+// off-screen surfaces of that size) and "palette #n".
 struct JournalRecord {
     // Everything below, one line each, in the order it happened: "freed LABEL", "error TEXT",
     // "message box \"TEXT\" \"CAPTION\"", "cursor N", "window created TITLE", "window destroyed TITLE",
