@@ -106,10 +106,12 @@ TEST_F(ObjectsTest, ObjectsNotReleasedStayListedAsAlive)
     LPDIRECTDRAW2 directDraw = OpenDisplay();
     MakeOffscreen(directDraw, 640, 480);
     LPDIRECTDRAWSURFACE3 released = MakeOffscreen(directDraw, 32, 30);
+    MakeOffscreen(directDraw, 640, 480);
     MakePalette(directDraw);
     released->Release();
     directDraw->Release();
-    EXPECT_THAT(compat::LiveObjects(), ElementsAre("offscreen 640x480 #1", "palette #1"));
+    EXPECT_THAT(compat::Journal().freed, ElementsAre("offscreen 32x30 #1", "DirectDraw"));
+    EXPECT_THAT(compat::LiveObjects(), ElementsAre("offscreen 640x480 #1", "offscreen 640x480 #2", "palette #1"));
 }
 
 TEST_F(ObjectsTest, ReleasePastZeroIsRecordedAndFreesNothingTwice)
