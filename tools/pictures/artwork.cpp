@@ -472,12 +472,11 @@ void PaintRider(Layer& sphere)
 
 }  // namespace
 
-bool PaintArtwork(Artwork& art, std::string& error)
+bool PaintArtwork(Artwork& art, const std::string& fontFolder, std::string& error)
 {
     Typeface sans;
     Typeface bold;
-    if (!sans.Open(std::string(fontFolder) + "DejaVuSans.ttf", error) ||
-        !bold.Open(std::string(fontFolder) + "DejaVuSans-Bold.ttf", error)) {
+    if (!sans.Open(fontFolder + "/DejaVuSans.ttf", error) || !bold.Open(fontFolder + "/DejaVuSans-Bold.ttf", error)) {
         return false;
     }
     art.backdrop = Layer(pictureWidth, pictureHeight, {}, 1, PixelGroup::General);

@@ -12,5 +12,6 @@ struct Artwork {
     Layer sphere{0, 0, {}, 0, PixelGroup::Key};
 };
 
-// Paints all three; false with the reason in error when a font cannot be opened.
-bool PaintArtwork(Artwork& art, std::string& error);
+// Paints all three with the DejaVu fonts found in fontFolder; false with the reason in error when a font cannot
+// be opened.
+bool PaintArtwork(Artwork& art, const std::string& fontFolder, std::string& error);

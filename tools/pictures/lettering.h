@@ -6,8 +6,8 @@
 
 #include "tools/pictures/canvas.h"
 
-// Where the fonts come from; the DejaVu faces of fonts-dejavu-core.
-constexpr const char* fontFolder = "/usr/share/fonts/truetype/dejavu/";
+// Where Debian's fonts-dejavu-core puts the faces the lettering uses.
+constexpr const char* defaultFontFolder = "/usr/share/fonts/truetype/dejavu";
 
 // Rendered text: coverage from 0 to 1, with margin pixels of space around the ink box; baseline is the row
 // of the baseline and the text's pen starts at column margin.

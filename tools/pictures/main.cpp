@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/pictures/artwork.h"
+#include "tools/pictures/lettering.h"
 #include "tools/pictures/picture_checks.h"
 #include "tools/pictures/preview.h"
 #include "tools/pictures/quantize.h"
@@ -20,6 +21,8 @@ const char* const resourceScript =
 // The still shows one sphere on each path where both are in the open.
 constexpr int previewRowA = 21;
 constexpr int previewRowB = 46;
+
+const std::string usage = "usage: zu5_pictures --out ASSETS_FOLDER [--preview PNG_FILE] [--fonts DEJAVU_FOLDER]";
 
 int Fail(const std::string& message)
 {
@@ -51,23 +54,26 @@ int main(int argc, char** argv)
 {
     std::string outFolder;
     std::string previewPath;
+    std::string fonts = defaultFontFolder;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             outFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--preview") == 0 && i + 1 < argc) {
             previewPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--fonts") == 0 && i + 1 < argc) {
+            fonts = argv[++i];
         } else {
             return Fail(std::string("unknown argument ") + argv[i] +
-                        "\nusage: zu5_pictures --out ASSETS_FOLDER [--preview PNG_FILE]");
+                        "\n" + usage);
         }
     }
     if (outFolder.empty()) {
-        return Fail("usage: zu5_pictures --out ASSETS_FOLDER [--preview PNG_FILE]");
+        return Fail(usage);
     }
 
     Artwork art;
     std::string error;
-    if (!PaintArtwork(art, error)) {
+    if (!PaintArtwork(art, fonts, error)) {
         return Fail(error);
     }
     const Palette palette = BuildPalette({{&art.backdrop, 1}, {&art.overlay, 0.6f}, {&art.sphere, 12}});

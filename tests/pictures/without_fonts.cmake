@@ -1,0 +1,15 @@
+# Runs the picture maker with a font folder that does not exist: it must fail, say why, and write nothing.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${MAKER} --out ${OUT} --preview ${OUT}/preview.png --fonts ${OUT}/no-fonts-here
+                RESULT_VARIABLE result ERROR_VARIABLE stderr)
+if(result EQUAL 0)
+  message(FATAL_ERROR "the picture maker succeeded without its fonts")
+endif()
+if(NOT stderr MATCHES "font .*DejaVuSans.ttf cannot be opened")
+  message(FATAL_ERROR "the picture maker did not name the missing font; it said: ${stderr}")
+endif()
+file(GLOB written ${OUT}/*)
+if(written)
+  message(FATAL_ERROR "the picture maker wrote files although it failed: ${written}")
+endif()
