@@ -340,9 +340,7 @@ void PaintHalos(Layer& layer)
             Colour light;
             auto add = [&](float cx, float cy, float radius, Colour tone, float strength, float spread) {
                 const float d = std::hypot(x - cx, y - cy) - radius;
-                if (d > -radius * 0.5f) {
-                    light = Add(light, Scale(tone, strength * std::exp(-std::max(0.0f, d) / spread)));
-                }
+                light = Add(light, Scale(tone, strength * std::exp(-std::max(0.0f, d) / spread)));
             };
             for (const Ball& ball : labelledBalls) {
                 add(ball.x, ball.y, ball.radius, Rgb8(20, 70, 230), 0.32f, ball.radius * 0.22f);
@@ -371,8 +369,8 @@ void PaintBackdrop(Layer& backdrop, const Typeface& sans, const Typeface& bold)
     const TextStyle caption = {Rgb8(150, 190, 255), Rgb8(110, 160, 250), Rgb8(20, 80, 255), 0.35f, 3.0f, 0.6f};
     PaintText(backdrop, sans.Render("ZU5", 12, 3.0f, margin), 84, 80, caption, margin);
     // A hairline under the title, fading to the right.
-    for (int x = 112; x < 330; ++x) {
-        const float fade = 1 - Smooth(120.0f, 330.0f, static_cast<float>(x));
+    for (int x = 124; x < 330; ++x) {
+        const float fade = Smooth(124.0f, 140.0f, static_cast<float>(x)) * (1 - Smooth(140.0f, 330.0f, static_cast<float>(x)));
         backdrop.Over(x, 75, Rgb8(120, 170, 255), 0.55f * fade);
         backdrop.Over(x, 76, Rgb8(40, 100, 255), 0.25f * fade);
     }
