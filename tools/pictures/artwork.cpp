@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr float pi = 3.14159265f;
-
 // Half the width of the painted outlines: the sphere's centre rides within it.
 constexpr double outlineHalfWidth = 2.75;
 
