@@ -2,7 +2,7 @@
 # Sourced by the scripts beside it.
 
 zu5_packages=(
-  cmake g++ pkg-config
+  cmake g++ pkg-config file
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core libpng-dev libgif-dev
   libsdl2-dev
