@@ -1,0 +1,91 @@
+// Reading the picture back off the screen and finding the pair of path rows whose reference scene it shows.
+#include "tests/screen/scene_on_screen.h"
+
+#include "scene/orbit_paths.h"
+#include "tests/program/reference_scene.h"
+
+namespace {
+
+constexpr int pictureWidth = 640;
+constexpr int pictureHeight = 480;
+constexpr int sphereSize = 30;
+
+std::uint32_t Colour(std::uint8_t index)
+{
+    const auto& rgb = Pictures().colours[index];
+    return std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+}
+
+bool Covers(OrbitPoint centre, int x, int y)
+{
+    return x >= centre.x - sphereSize / 2 && x < centre.x + sphereSize / 2 && y >= centre.y - sphereSize / 2 &&
+           y < centre.y + sphereSize / 2;
+}
+
+bool Shows(const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene)
+{
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        if (picture[i] != Colour(scene[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint32_t>> PictureOnScreen(const ScreenImage& screen, Placement placement,
+                                                          std::string& why)
+{
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(pictureWidth) * pictureHeight);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            const int px = x - placement.left;
+            const int py = y - placement.top;
+            const bool inside = px >= 0 && py >= 0 && px < pictureWidth * placement.scale &&
+                                py < pictureHeight * placement.scale;
+            const std::uint32_t colour = screen.At(x, y);
+            if (!inside) {
+                if (colour != 0) {
+                    why = "screen pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                          ") outside the picture is not black";
+                    return std::nullopt;
+                }
+                continue;
+            }
+            const std::size_t at = static_cast<std::size_t>(py / placement.scale) * pictureWidth + px / placement.scale;
+            const bool first = px % placement.scale == 0 && py % placement.scale == 0;
+            if (first) {
+                picture[at] = colour;
+            } else if (picture[at] != colour) {
+                why = "screen pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                      ") differs from the rest of its picture pixel's square";
+                return std::nullopt;
+            }
+        }
+    return picture;
+}
+
+std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& picture)
+{
+    // The scene without spheres differs from any shown frame only inside the two spheres' squares; only the pairs
+    // whose squares hold every such difference are composed in full.
+    const std::vector<std::uint8_t> hidden(sphereSize * sphereSize, Pictures().key);
+    const std::vector<std::uint8_t> withoutSpheres = ReferenceScene(0, 0, &hidden);
+    std::vector<std::pair<int, int>> differences;
+    for (int y = 0; y < pictureHeight; ++y)
+        for (int x = 0; x < pictureWidth; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * pictureWidth + x;
+            if (picture[at] != Colour(withoutSpheres[at]))
+                differences.emplace_back(x, y);
+        }
+    for (int a = 0; a < orbitLength; ++a)
+        for (int b = 0; b < orbitLength; ++b) {
+            bool possible = true;
+            for (std::size_t i = 0; possible && i < differences.size(); ++i) {
+                const auto [x, y] = differences[i];
+                possible = Covers(orbitA[a], x, y) || Covers(orbitB[b], x, y);
+            }
+            if (possible && Shows(picture, ReferenceScene(a, b)))
+                return std::make_pair(a, b);
+        }
+    return std::nullopt;
+}

@@ -1,0 +1,28 @@
+// What the screen should show: the headless build's scene for a pair of path rows, scaled by a whole number and
+// placed with black around it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/screen/x_display.h"
+
+// Where the 640 x 480 picture lies on a screen: each picture pixel covers `scale` x `scale` screen pixels, the first
+// at (left, top).
+struct Placement {
+    int scale;
+    int left;
+    int top;
+};
+
+// The picture on `screen` as 640 x 480 colours (0xRRGGBB), provided that each picture pixel's square is of one colour
+// and everything outside the picture is black; nullopt with `why` otherwise.
+std::optional<std::vector<std::uint32_t>> PictureOnScreen(const ScreenImage& screen, Placement placement,
+                                                          std::string& why);
+
+// The rows (of path A, of path B) whose scene, composed as the headless build composes it and shown through the
+// backdrop's palette, is exactly `picture`; nullopt when there are none.
+std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& picture);

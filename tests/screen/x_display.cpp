@@ -1,0 +1,228 @@
+// Xvfb started per test on a free display, xdotool and xwd run against it, xwd dumps decoded, and an Xlib watch on
+// its top-level windows.
+#include "tests/screen/x_display.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+XvfbServer::XvfbServer(int width, int height)
+{
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return;
+    // With -displayfd the server picks a free display itself and writes its number once it accepts connections.
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    server_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{ZU5_XVFB, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+        EnvironmentChanges{}, pipeEnds[1]);
+    close(pipeEnds[1]);
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server_->Started() && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{pipeEnds[0], POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        char c;
+        if (read(pipeEnds[0], &c, 1) != 1)
+            break;
+        if (c == '\n') {
+            display_ = ":" + number;
+            break;
+        }
+        number += c;
+    }
+    close(pipeEnds[0]);
+}
+
+EnvironmentChanges XvfbServer::Environment() const
+{
+    return {{"DISPLAY", display_}, {"WAYLAND_DISPLAY", std::nullopt}};
+}
+
+bool Xdotool(const XvfbServer& server, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{ZU5_XDOTOOL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::string output;
+    return RunTool(argv, server.Environment(), output) == 0;
+}
+
+bool PlacePointer(const XvfbServer& server, int x, int y)
+{
+    const std::string expected = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::string location;
+        if (Xdotool(server, {"mousemove", std::to_string(x), std::to_string(y)}) &&
+            RunTool({ZU5_XDOTOOL, "getmouselocation", "--shell"}, server.Environment(), location) == 0 &&
+            location.compare(0, expected.size(), expected) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+namespace {
+
+std::uint32_t BigEndian32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// How far a colour channel's mask lies from bit 0; the channels are 8 bits wide at depth 24.
+int Shift(std::uint32_t mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+}  // namespace
+
+bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
+{
+    // The header: 25 big-endian 32-bit fields, then the window's name up to header_size.
+    enum Field {
+        headerSize, fileVersion, pixmapFormat, pixmapDepth, pixmapWidth, pixmapHeight, xOffset, byteOrder,
+        bitmapUnit, bitmapBitOrder, bitmapPad, bitsPerPixel, bytesPerLine, visualClass, redMask, greenMask,
+        blueMask, bitsPerRgb, colormapEntries, colourCount, fieldCount = 25
+    };
+    if (dump.size() < fieldCount * 4) {
+        error = "xwd wrote " + std::to_string(dump.size()) + " bytes, less than a header";
+        return false;
+    }
+    std::uint32_t field[fieldCount];
+    for (int i = 0; i < fieldCount; ++i)
+        field[i] = BigEndian32(dump, static_cast<std::size_t>(i) * 4);
+    if (field[fileVersion] != 7 || field[pixmapFormat] != 2 || field[bitsPerPixel] != 32) {
+        error = "not a 32-bit ZPixmap xwd dump of version 7";
+        return false;
+    }
+    const std::size_t colourTableSize = 12;
+    const std::size_t start = field[headerSize] + field[colourCount] * colourTableSize;
+    const int width = static_cast<int>(field[pixmapWidth]);
+    const int height = static_cast<int>(field[pixmapHeight]);
+    const std::size_t rowBytes = field[bytesPerLine];
+    if (dump.size() < start + rowBytes * height || rowBytes < static_cast<std::size_t>(width) * 4) {
+        error = "xwd dump shorter than its " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+        return false;
+    }
+    const std::uint32_t masks[3] = {field[redMask], field[greenMask], field[blueMask]};
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    const bool mostSignificantFirst = field[byteOrder] != 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = start + y * rowBytes + static_cast<std::size_t>(x) * 4;
+            std::uint32_t pixel = 0;
+            for (int i = 0; i < 4; ++i) {
+                const std::uint32_t byte = static_cast<unsigned char>(dump[at + i]);
+                pixel |= mostSignificantFirst ? byte << (24 - 8 * i) : byte << (8 * i);
+            }
+            std::uint32_t rgb = 0;
+            for (std::uint32_t mask : masks)
+                rgb = rgb << 8 | (((pixel & mask) >> Shift(mask)) & 0xFF);
+            image.pixels[static_cast<std::size_t>(y) * width + x] = rgb;
+        }
+    return true;
+}
+
+bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& error)
+{
+    std::string dump;
+    std::optional<int> code =
+        RunTool({ZU5_XWD, "-root", "-silent", "-display", server.Display()}, server.Environment(), dump);
+    if (code != 0) {
+        error = "xwd failed";
+        return false;
+    }
+    return ReadXwd(dump, image, error);
+}
+
+struct WindowWatch::Connection {
+    Display* display = nullptr;
+    int created = 0;
+};
+
+WindowWatch::WindowWatch(const XvfbServer& server) : connection_(std::make_unique<Connection>())
+{
+    connection_->display = XOpenDisplay(server.Display().c_str());
+    if (connection_->display == nullptr)
+        return;
+    XSelectInput(connection_->display, DefaultRootWindow(connection_->display), SubstructureNotifyMask);
+    XSync(connection_->display, False);
+}
+
+WindowWatch::~WindowWatch()
+{
+    if (connection_->display != nullptr)
+        XCloseDisplay(connection_->display);
+}
+
+bool WindowWatch::Connected() const { return connection_->display != nullptr; }
+
+int WindowWatch::WindowsCreated()
+{
+    Display* display = connection_->display;
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == CreateNotify)
+            ++connection_->created;
+    }
+    return connection_->created;
+}
+
+unsigned long WindowWatch::FindShownWindow(const std::string& name)
+{
+    Display* display = connection_->display;
+    Window root;
+    Window parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes;
+        // The title's bytes, whatever its encoding: SDL's message boxes give theirs as UTF-8, which XFetchName refuses.
+        XTextProperty title{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            XGetWMName(display, children[i], &title) && title.value != nullptr &&
+            std::string(reinterpret_cast<const char*>(title.value), title.nitems) == name)
+            found = children[i];
+        if (title.value != nullptr)
+            XFree(title.value);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+void WindowWatch::RequestClose(unsigned long window)
+{
+    Display* display = connection_->display;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
