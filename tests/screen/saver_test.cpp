@@ -30,26 +30,33 @@ struct Screen {
 
 constexpr Screen plainScreen{640, 480, {1, 0, 0}};
 
-// zu5 started with `arguments` on a server of its own, with the pointer placed at `pointer` beforehand.
+// An Xvfb server of its own with the pointer placed, on which zu5 is then launched.
 class Saver {
 public:
-    Saver(const Screen& screen, std::vector<std::string> arguments, EnvironmentChanges extra = {},
-          std::pair<int, int> pointer = {320, 240})
+    explicit Saver(const Screen& screen, std::pair<int, int> pointer = {320, 240})
         : screen_(screen), server_(screen.width, screen.height)
     {
         if (!server_.Running())
             return;
         watch_ = std::make_unique<WindowWatch>(server_);
-        if (!PlacePointer(server_, pointer.first, pointer.second))
-            return;
+        ready_ = watch_->Connected() && PlacePointer(server_, pointer.first, pointer.second);
+    }
+
+    // The server, the watch and the pointer are in place.
+    bool Ready() const { return ready_; }
+    // Starts zu5 with `arguments` and, beyond the server's, the environment changes `extra`.
+    bool Launch(const std::vector<std::string>& arguments, const EnvironmentChanges& extra = {})
+    {
+        if (!ready_)
+            return false;
         std::vector<std::string> argv{ZU5_PROGRAM};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         EnvironmentChanges environment = server_.Environment();
         environment.insert(environment.end(), extra.begin(), extra.end());
         program_ = std::make_unique<ChildProcess>(argv, environment);
+        return program_->Started();
     }
 
-    bool Started() const { return program_ && program_->Started() && watch_->Connected(); }
     const XvfbServer& Server() const { return server_; }
     WindowWatch& Watch() { return *watch_; }
     ChildProcess& Program() { return *program_; }
@@ -83,13 +90,14 @@ private:
     Screen screen_;
     XvfbServer server_;
     std::unique_ptr<WindowWatch> watch_;
+    bool ready_ = false;
     std::unique_ptr<ChildProcess> program_;
 };
 
-// Whether zu5 started and its scene came on the screen.
-testing::AssertionResult SceneShown(Saver& saver)
+// Whether zu5, launched with `arguments`, brought its scene on the screen.
+testing::AssertionResult SceneShown(Saver& saver, const std::vector<std::string>& arguments = {"/s"})
 {
-    if (!saver.Started())
+    if (!saver.Launch(arguments))
         return testing::AssertionFailure() << "Xvfb, the pointer or zu5 did not start";
     std::string why;
     if (!saver.WaitForScene(why))
@@ -112,7 +120,7 @@ class ShowsTheScene : public testing::TestWithParam<SceneCase> {};
 // filtering and centred with black bars where the screen's shape differs.
 TEST_P(ShowsTheScene, AsTheHeadlessBuildComposesIt)
 {
-    Saver saver(GetParam().screen, {"/s"});
+    Saver saver(GetParam().screen);
     ASSERT_TRUE(SceneShown(saver));
 }
 
@@ -164,7 +172,7 @@ class EndsOn : public testing::TestWithParam<InputCase> {};
 
 TEST_P(EndsOn, WithExitCodeZeroWithinASecond)
 {
-    Saver saver(GetParam().screen, {"/s"}, {}, GetParam().pointer);
+    Saver saver(GetParam().screen, GetParam().pointer);
     ASSERT_TRUE(SceneShown(saver));
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
     EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0) << saver.Program().Errors();
@@ -192,7 +200,7 @@ class KeepsRunningOn : public testing::TestWithParam<InputCase> {};
 // After the input it still runs a second later, and a key press then still ends it: the input reached a live program.
 TEST_P(KeepsRunningOn, AndAKeyEndsItAfterwards)
 {
-    Saver saver(GetParam().screen, {"/s"}, {}, GetParam().pointer);
+    Saver saver(GetParam().screen, GetParam().pointer);
     ASSERT_TRUE(SceneShown(saver));
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
     ASSERT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended by " << GetParam().name;
@@ -219,12 +227,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClosingTheWindow, EndsItWithExitCodeZero)
 {
-    Saver saver(plainScreen, {"/s"});
+    Saver saver(plainScreen);
     ASSERT_TRUE(SceneShown(saver));
     const unsigned long window = saver.Watch().FindShownWindow("ZU5");
     ASSERT_NE(window, 0u) << "no window titled ZU5 is shown";
     saver.Watch().RequestClose(window);
     EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0) << saver.Program().Errors();
+}
+
+// The pointer the desktop showed is hidden over the scene, and the program still ends on a key.
+TEST(Pointer, IsHiddenWhileTheSceneShows)
+{
+    Saver saver(plainScreen);
+    ASSERT_TRUE(saver.Ready());
+    ASSERT_TRUE(saver.Watch().PointerVisible()) << "the desktop's pointer should show before zu5 starts";
+    ASSERT_TRUE(SceneShown(saver));
+    EXPECT_FALSE(saver.Watch().PointerVisible());
 }
 
 struct ArgumentCase {
@@ -241,8 +259,8 @@ class EndsAtOnce : public testing::TestWithParam<ArgumentCase> {};
 // Preview and settings requests: exit code 0 at once, and no window ever made.
 TEST_P(EndsAtOnce, WithoutAWindow)
 {
-    Saver saver(plainScreen, GetParam().words);
-    ASSERT_TRUE(saver.Started());
+    Saver saver(plainScreen);
+    ASSERT_TRUE(saver.Launch(GetParam().words));
     EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0) << saver.Program().Errors();
     EXPECT_EQ(saver.Watch().WindowsCreated(), 0);
 }
@@ -256,8 +274,8 @@ class StartsTheAnimation : public testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(StartsTheAnimation, FullScreen)
 {
-    Saver saver(plainScreen, GetParam().words);
-    ASSERT_TRUE(SceneShown(saver));
+    Saver saver(plainScreen);
+    ASSERT_TRUE(SceneShown(saver, GetParam().words));
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, StartsTheAnimation,
@@ -273,8 +291,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, StartsTheAnimation,
 // waits while it is open, and ends with exit code 0 once it is closed.
 TEST(StartUpFailureMessage, WaitsForTheBoxToBeClosed)
 {
-    Saver saver(plainScreen, {"/s"}, {{"SDL_VIDEODRIVER", "zu5-no-such-driver"}});
-    ASSERT_TRUE(saver.Started());
+    Saver saver(plainScreen);
+    ASSERT_TRUE(saver.Launch({"/s"}, {{"SDL_VIDEODRIVER", "zu5-no-such-driver"}}));
     unsigned long box = 0;
     const auto deadline = std::chrono::steady_clock::now() + startUpTime;
     while (box == 0 && std::chrono::steady_clock::now() < deadline && !saver.Program().WaitForExit(50ms))

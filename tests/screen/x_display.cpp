@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -225,4 +226,16 @@ void WindowWatch::RequestClose(unsigned long window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
+}
+
+bool WindowWatch::PointerVisible()
+{
+    XFixesCursorImage* cursor = XFixesGetCursorImage(connection_->display);
+    if (cursor == nullptr)
+        return false;
+    bool visible = false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(cursor->width) * cursor->height; ++i)
+        visible = visible || (cursor->pixels[i] >> 24) != 0;
+    XFree(cursor);
+    return visible;
 }

@@ -59,6 +59,8 @@ public:
     unsigned long FindShownWindow(const std::string& name);
     // Asks `window` to close the way a window manager does, with WM_DELETE_WINDOW.
     void RequestClose(unsigned long window);
+    // Whether the pointer, as the server draws it where it stands, has any pixel that is not fully transparent.
+    bool PointerVisible();
 
 private:
     struct Connection;
