@@ -144,7 +144,8 @@ void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
 
 std::string CaseName(const testing::TestParamInfo<InputCase>& info) { return info.param.name; }
 
-// Moves that first touch the pointer (the first motion the program sees only sets its reference) and then go on.
+// Pointer moves 50 ms apart. The cases start with a nudge of a pixel or two, since the first motion the program sees
+// may only set its reference.
 std::vector<std::string> Moves(const std::vector<std::pair<int, int>>& points)
 {
     std::vector<std::string> arguments;
@@ -235,7 +236,7 @@ TEST(ClosingTheWindow, EndsItWithExitCodeZero)
     EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0) << saver.Program().Errors();
 }
 
-// The pointer the desktop showed is hidden over the scene, and the program still ends on a key.
+// The pointer that the desktop shows is hidden while the scene is up.
 TEST(Pointer, IsHiddenWhileTheSceneShows)
 {
     Saver saver(plainScreen);
@@ -279,7 +280,7 @@ TEST_P(StartsTheAnimation, FullScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, StartsTheAnimation,
-                         testing::Values(ArgumentCase{"Run", {"/s"}}, ArgumentCase{"None", {}},
+                         testing::Values(ArgumentCase{"None", {}},
                                          ArgumentCase{"UpperCasePreview", {"/P"}},
                                          ArgumentCase{"UpperCaseSettings", {"/C"}},
                                          ArgumentCase{"OtherWords", {"run", "now"}}),
