@@ -22,6 +22,25 @@ bool Covers(OrbitPoint centre, int x, int y)
            y < centre.y + sphereSize / 2;
 }
 
+// Whether two spheres' squares share no pixel.
+bool Apart(OrbitPoint p, OrbitPoint q)
+{
+    return p.x - q.x >= sphereSize || q.x - p.x >= sphereSize || p.y - q.y >= sphereSize || q.y - p.y >= sphereSize;
+}
+
+bool SquareShows(const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene, OrbitPoint centre)
+{
+    for (int y = centre.y - sphereSize / 2; y < centre.y + sphereSize / 2; ++y)
+        for (int x = centre.x - sphereSize / 2; x < centre.x + sphereSize / 2; ++x) {
+            if (x < 0 || y < 0 || x >= pictureWidth || y >= pictureHeight)
+                continue;
+            const std::size_t at = static_cast<std::size_t>(y) * pictureWidth + x;
+            if (picture[at] != Colour(scene[at]))
+                return false;
+        }
+    return true;
+}
+
 bool Shows(const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene)
 {
     for (std::size_t i = 0; i < picture.size(); ++i)
@@ -67,7 +86,7 @@ std::optional<std::vector<std::uint32_t>> PictureOnScreen(const ScreenImage& scr
 std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& picture)
 {
     // The scene without spheres differs from any shown frame only inside the two spheres' squares; only the pairs
-    // whose squares hold every such difference are composed in full.
+    // whose squares hold every such difference can be the one shown.
     const std::vector<std::uint8_t> hidden(sphereSize * sphereSize, Pictures().key);
     const std::vector<std::uint8_t> withoutSpheres = ReferenceScene(0, 0, &hidden);
     std::vector<std::pair<int, int>> differences;
@@ -77,6 +96,23 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
             if (picture[at] != Colour(withoutSpheres[at]))
                 differences.emplace_back(x, y);
         }
+
+    // Inside a sphere's square, where the other's does not reach, the scene depends on that sphere's row alone; each
+    // row's square is composed once, with the other sphere put where it stays clear.
+    std::optional<bool> shownA[orbitLength];
+    std::optional<bool> shownB[orbitLength];
+    auto shown = [&](bool pathA, int row) {
+        std::optional<bool>& known = pathA ? shownA[row] : shownB[row];
+        if (!known) {
+            const OrbitPoint centre = pathA ? orbitA[row] : orbitB[row];
+            int other = 0;
+            while (!Apart(centre, pathA ? orbitB[other] : orbitA[other]))
+                ++other;
+            known = SquareShows(picture, pathA ? ReferenceScene(row, other) : ReferenceScene(other, row), centre);
+        }
+        return *known;
+    };
+
     for (int a = 0; a < orbitLength; ++a)
         for (int b = 0; b < orbitLength; ++b) {
             bool possible = true;
@@ -84,6 +120,8 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
                 const auto [x, y] = differences[i];
                 possible = Covers(orbitA[a], x, y) || Covers(orbitB[b], x, y);
             }
+            if (possible && Apart(orbitA[a], orbitB[b]))
+                possible = shown(true, a) && shown(false, b);
             if (possible && Shows(picture, ReferenceScene(a, b)))
                 return std::make_pair(a, b);
         }
