@@ -3,9 +3,9 @@
 #include "tests/screen/x_display.h"
 
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -18,7 +18,8 @@ XvfbServer::XvfbServer(int width, int height)
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return;
-    // With -displayfd the server picks a free display itself and writes its number once it accepts connections.
+    // With -displayfd the server picks a free display itself and writes its number once it accepts connections;
+    // -noreset keeps its state, the pointer's place included, whenever the last of the tools' connections closes.
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     server_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{ZU5_XVFB, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
