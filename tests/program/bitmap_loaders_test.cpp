@@ -6,39 +6,11 @@
 
 #include "compat/memory_backend.h"
 #include "platform/bitmap_loaders.h"
+#include "tests/compat/compat_test_support.h"
 #include "tests/program/fixture_bitmaps.h"
 #include "tests/program/isolated_run.h"
 
 namespace {
-
-LPDIRECTDRAW2 OpenDirectDraw()
-{
-    LPDIRECTDRAW first = NULL;
-    LPDIRECTDRAW2 second = NULL;
-    EXPECT_EQ(DirectDrawCreate(NULL, &first, NULL), DD_OK);
-    EXPECT_EQ(first->QueryInterface(IID_IDirectDraw2, reinterpret_cast<LPVOID*>(&second)), DD_OK);
-    first->Release();
-    return second;
-}
-
-struct Locked {
-    DWORD width;
-    DWORD height;
-    std::vector<std::vector<BYTE>> rows;
-};
-
-Locked ReadSurface(LPDIRECTDRAWSURFACE3 surface)
-{
-    DDSURFACEDESC description = {};
-    description.dwSize = sizeof description;
-    EXPECT_EQ(surface->Lock(NULL, &description, DDLOCK_WAIT, NULL), DD_OK);
-    Locked locked{description.dwWidth, description.dwHeight, {}};
-    const BYTE* pixels = static_cast<const BYTE*>(description.lpSurface);
-    for (DWORD y = 0; y < description.dwHeight; ++y)
-        locked.rows.emplace_back(pixels + y * description.lPitch, pixels + y * description.lPitch + description.dwWidth);
-    surface->Unlock(NULL);
-    return locked;
-}
 
 // Index from column and row, so that a misplaced row or column shows.
 BYTE Pattern(int x, int y) { return static_cast<BYTE>((x * 7 + y * 3) % 251 + 1); }
@@ -63,16 +35,16 @@ TEST(LoadBitmapSurface, SizesTheSurfaceFromTheStoredRows)
         RunIsolated([c] {
             compat::Reset();
             compat::SetResources({{"PICTURE", PackedBitmap(c.width, c.height, Pattern)}});
-            LPDIRECTDRAW2 directDraw = OpenDirectDraw();
+            LPDIRECTDRAW2 directDraw = MakeDirectDraw();
             LPDIRECTDRAWSURFACE3 surface = LoadBitmapSurface(directDraw, "picture");
             ASSERT_NE(surface, nullptr) << c.width << "x" << c.height;
-            const Locked locked = ReadSurface(surface);
-            EXPECT_EQ(locked.width, c.surfaceWidth);
-            EXPECT_EQ(locked.height, c.surfaceHeight);
-            const int skipped = c.height - static_cast<int>(locked.height);
-            for (DWORD y = 0; y < locked.height; ++y)
-                for (DWORD x = 0; x < locked.width; ++x)
-                    ASSERT_EQ(locked.rows[y][x], Pattern(x, y + skipped))
+            const std::vector<std::vector<BYTE>> rows = ReadPixels(surface);
+            ASSERT_EQ(rows.size(), c.surfaceHeight);
+            ASSERT_EQ(rows[0].size(), c.surfaceWidth);
+            const int skipped = c.height - static_cast<int>(rows.size());
+            for (std::size_t y = 0; y < rows.size(); ++y)
+                for (std::size_t x = 0; x < rows[y].size(); ++x)
+                    ASSERT_EQ(rows[y][x], Pattern(x, y + skipped))
                         << c.width << "x" << c.height << " at (" << x << ", " << y << ")";
             surface->Release();
             directDraw->Release();
@@ -86,7 +58,7 @@ TEST(LoadBitmapSurface, FindsNamesRegardlessOfCase)
     RunIsolated([] {
         compat::Reset();
         compat::SetResources({{"ZUDE_SPHERE", PackedBitmap(30, 30, Pattern)}});
-        LPDIRECTDRAW2 directDraw = OpenDirectDraw();
+        LPDIRECTDRAW2 directDraw = MakeDirectDraw();
         LPDIRECTDRAWSURFACE3 surface = LoadBitmapSurface(directDraw, "zude_sphere");
         EXPECT_NE(surface, nullptr);
         EXPECT_TRUE(compat::Journal().messageBoxes.empty());
@@ -101,7 +73,7 @@ TEST(Loaders, AMissingResourceFailsTheStartUpAndLeavesNothing)
     RunIsolated([] {
         compat::Reset();
         compat::SetResources({{"ZUDE", PackedBitmap(4, 4, Pattern)}});
-        LPDIRECTDRAW2 directDraw = OpenDirectDraw();
+        LPDIRECTDRAW2 directDraw = MakeDirectDraw();
         EXPECT_EQ(LoadBitmapSurface(directDraw, "zude_sphere"), nullptr);
         EXPECT_EQ(LoadBitmapPalette(directDraw, "zude_palette"), nullptr);
         directDraw->Release();
@@ -115,7 +87,7 @@ TEST(LoadBitmapPalette, TakesTheColourTableAsRedGreenBlue)
     RunIsolated([] {
         compat::Reset();
         compat::SetResources({{"ZUDE", PackedBitmap(4, 4, Pattern)}});
-        LPDIRECTDRAW2 directDraw = OpenDirectDraw();
+        LPDIRECTDRAW2 directDraw = MakeDirectDraw();
         LPDIRECTDRAWPALETTE palette = LoadBitmapPalette(directDraw, "zude");
         ASSERT_NE(palette, nullptr);
         PALETTEENTRY entries[256];

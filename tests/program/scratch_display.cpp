@@ -6,52 +6,22 @@
 #include <cstring>
 
 #include "scene/images.h"
-
-static LPDIRECTDRAWSURFACE3 AsSurface3(LPDIRECTDRAWSURFACE first)
-{
-    LPDIRECTDRAWSURFACE3 surface = NULL;
-    EXPECT_EQ(first->QueryInterface(IID_IDirectDrawSurface3, reinterpret_cast<LPVOID*>(&surface)), DD_OK);
-    first->Release();
-    return surface;
-}
+#include "tests/compat/compat_test_support.h"
 
 void OpenScratchDisplay(const std::array<PALETTEENTRY, 256>& entries)
 {
-    LPDIRECTDRAW first = NULL;
-    LPDIRECTDRAW2 directDraw = NULL;
-    ASSERT_EQ(DirectDrawCreate(NULL, &first, NULL), DD_OK);
-    ASSERT_EQ(first->QueryInterface(IID_IDirectDraw2, reinterpret_cast<LPVOID*>(&directDraw)), DD_OK);
-    first->Release();
-    ASSERT_EQ(directDraw->SetDisplayMode(640, 480, 8, 0, 0), DD_OK);
-
-    DDSURFACEDESC description = {};
-    description.dwSize = sizeof description;
-    description.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-    description.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-    description.dwBackBufferCount = 1;
-    LPDIRECTDRAWSURFACE primary = NULL;
-    ASSERT_EQ(directDraw->CreateSurface(&description, &primary, NULL), DD_OK);
-    screen = AsSurface3(primary);
+    LPDIRECTDRAW2 directDraw = OpenDisplay();
+    screen = MakePrimary(directDraw);
     DDSCAPS caps = {};
     caps.dwCaps = DDSCAPS_BACKBUFFER;
     ASSERT_EQ(screen->GetAttachedSurface(&caps, &backCanvas), DD_OK);
-
-    description = {};
-    description.dwSize = sizeof description;
-    description.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    description.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-    description.dwWidth = 640;
-    description.dwHeight = 480;
-    LPDIRECTDRAWSURFACE offscreen = NULL;
-    ASSERT_EQ(directDraw->CreateSurface(&description, &offscreen, NULL), DD_OK);
-    workCanvas = AsSurface3(offscreen);
-
+    workCanvas = MakeOffscreen(directDraw, 640, 480);
     std::array<PALETTEENTRY, 256> initial = entries;
     ASSERT_EQ(directDraw->CreatePalette(DDPCAPS_8BIT, initial.data(), &palette, NULL), DD_OK);
     ASSERT_EQ(screen->SetPalette(palette), DD_OK);
 }
 
-std::vector<BYTE> ReadPixels(LPDIRECTDRAWSURFACE3 surface)
+std::vector<BYTE> CanvasPixels(LPDIRECTDRAWSURFACE3 surface)
 {
     DDSURFACEDESC description = {};
     description.dwSize = sizeof description;
@@ -67,7 +37,7 @@ std::vector<BYTE> ReadPixels(LPDIRECTDRAWSURFACE3 surface)
     return pixels;
 }
 
-void WritePixels(LPDIRECTDRAWSURFACE3 surface, const std::vector<BYTE>& pixels)
+void FillCanvas(LPDIRECTDRAWSURFACE3 surface, const std::vector<BYTE>& pixels)
 {
     DDSURFACEDESC description = {};
     description.dwSize = sizeof description;

@@ -11,8 +11,8 @@
 void OpenScratchDisplay(const std::array<PALETTEENTRY, 256>& entries);
 
 // Every pixel of a 640 x 480 surface, top row first.
-std::vector<BYTE> ReadPixels(LPDIRECTDRAWSURFACE3 surface);
-void WritePixels(LPDIRECTDRAWSURFACE3 surface, const std::vector<BYTE>& pixels);
+std::vector<BYTE> CanvasPixels(LPDIRECTDRAWSURFACE3 surface);
+void FillCanvas(LPDIRECTDRAWSURFACE3 surface, const std::vector<BYTE>& pixels);
 
 // The pitch Lock reports.
 LONG PitchOf(LPDIRECTDRAWSURFACE3 surface);

@@ -64,13 +64,13 @@ TEST(WaveStep, ShiftsEachRowAlongTheSineAndLeavesTheUncoveredEdge)
             ASSERT_NE(PitchOf(workCanvas), PitchOf(backCanvas)) << "the canvases should differ in pitch";
             const std::vector<BYTE> source = Picture(0);
             const std::vector<BYTE> previous = Picture(99);
-            WritePixels(workCanvas, source);
-            WritePixels(backCanvas, previous);
+            FillCanvas(workCanvas, source);
+            FillCanvas(backCanvas, previous);
             waveAmplitude = c.amplitude;
             wavePhase = c.phase;
 
             ASSERT_EQ(WaveStep(), 1);
-            const std::vector<BYTE> shown = ReadPixels(backCanvas);
+            const std::vector<BYTE> shown = CanvasPixels(backCanvas);
             for (int y = 0; y < 480; ++y) {
                 const int s = ExpectedShift(sineTable[(c.phase + y) % 360], c.amplitude);
                 for (int x = 0; x < 640; ++x) {
@@ -81,7 +81,7 @@ TEST(WaveStep, ShiftsEachRowAlongTheSineAndLeavesTheUncoveredEdge)
                         << "), column " << x;
                 }
             }
-            EXPECT_EQ(ReadPixels(workCanvas), source) << "the source stays as it was";
+            EXPECT_EQ(CanvasPixels(workCanvas), source) << "the source stays as it was";
         });
     }
 }
@@ -92,8 +92,8 @@ TEST(WaveStep, ALockThatFailsChangesNothing)
         RunIsolated([failingLock] {
             compat::Reset();
             OpenScratchDisplay(GreyRamp());
-            WritePixels(workCanvas, Picture(0));
-            WritePixels(backCanvas, Picture(99));
+            FillCanvas(workCanvas, Picture(0));
+            FillCanvas(backCanvas, Picture(99));
             waveAmplitude = 40;
             waveShrinking = 1;
             wavePhase = 100;
@@ -106,7 +106,7 @@ TEST(WaveStep, ALockThatFailsChangesNothing)
             EXPECT_EQ(waveShrinking, 1);
             EXPECT_EQ(wavePhase, 100u);
             EXPECT_EQ(fadeDirection, 0);
-            EXPECT_EQ(ReadPixels(backCanvas), Picture(99)) << "lock " << failingLock;
+            EXPECT_EQ(CanvasPixels(backCanvas), Picture(99)) << "lock " << failingLock;
             EXPECT_EQ(WaveStep(), 1) << "both canvases are unlocked again";
             EXPECT_TRUE(compat::Journal().errors.empty());
         });
