@@ -1,0 +1,175 @@
+// zu5-frames as a user runs it: the files it writes, what they hold, and how it refuses.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/program/reference_scene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int exitCode;
+    std::string errors;
+};
+
+Outcome RunTool(const std::string& arguments)
+{
+    const fs::path errors = fs::temp_directory_path() / ("zu5-frames-errors-" + std::to_string(getpid()));
+    const std::string command = std::string(ZU5_FRAMES_TOOL) + " " + arguments + " 2>" + errors.string();
+    const int status = std::system(command.c_str());
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
+    if (std::FILE* file = std::fopen(errors.c_str(), "r")) {
+        char buffer[4096];
+        size_t read = std::fread(buffer, 1, sizeof buffer, file);
+        outcome.errors.assign(buffer, read);
+        std::fclose(file);
+    }
+    fs::remove(errors);
+    return outcome;
+}
+
+struct Png {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    std::vector<png_color> palette;
+    std::vector<std::uint8_t> pixels;
+};
+
+bool ReadPng(const fs::path& path, Png& png)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    png_structp read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(read);
+    if (setjmp(png_jmpbuf(read))) {
+        png_destroy_read_struct(&read, &info, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(read, file);
+    png_read_info(read, info);
+    png_get_IHDR(read, info, &png.width, &png.height, &png.bitDepth, &png.colourType, nullptr, nullptr, nullptr);
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(read, info, &colours, &count);
+    png.palette.assign(colours, colours + count);
+    png.pixels.resize(png.width * png.height);
+    for (png_uint_32 row = 0; row < png.height; ++row)
+        png_read_row(read, png.pixels.data() + row * png.width, nullptr);
+    png_destroy_read_struct(&read, &info, nullptr);
+    std::fclose(file);
+    return true;
+}
+
+class FramesTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("zu5-frames-test-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(FramesTool, WritesTheAskedFramesAsPalettizedPngs)
+{
+    const Outcome outcome = RunTool("--tick 1 --from 2 --count 2 --out " + (dir / "out").string());
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "out"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame-000002.png", "frame-000003.png"}));
+
+    for (int frame : {2, 3}) {
+        Png png;
+        ASSERT_TRUE(ReadPng(dir / "out" / names[frame - 2], png)) << names[frame - 2];
+        EXPECT_EQ(png.width, 640u);
+        EXPECT_EQ(png.height, 480u);
+        EXPECT_EQ(png.bitDepth, 8);
+        EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+        ASSERT_EQ(png.palette.size(), 256u);
+        for (int i = 0; i < 256; ++i) {
+            const auto& colour = Pictures().colours[i];
+            EXPECT_EQ(png.palette[i].red, colour[0]) << "entry " << i;
+            EXPECT_EQ(png.palette[i].green, colour[1]) << "entry " << i;
+            EXPECT_EQ(png.palette[i].blue, colour[2]) << "entry " << i;
+        }
+        // Tick 1 starts the spheres at rows 41 and 23, one row on per frame.
+        EXPECT_TRUE(png.pixels == ReferenceScene(41 + frame, 23 + frame)) << "frame " << frame;
+    }
+}
+
+TEST_F(FramesTool, WritesOneAnimatedGifWithAPaletteForEachFrame)
+{
+    const fs::path gif = dir / "run.gif";
+    const Outcome outcome = RunTool("--count 3 --gif " + gif.string());
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    int error = 0;
+    GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(DGifSlurp(file), GIF_OK);
+    EXPECT_EQ(file->SWidth, 640);
+    EXPECT_EQ(file->SHeight, 480);
+    ASSERT_EQ(file->ImageCount, 3);
+    for (int i = 0; i < file->ImageCount; ++i) {
+        const SavedImage& image = file->SavedImages[i];
+        ASSERT_NE(image.ImageDesc.ColorMap, nullptr) << "image " << i;
+        EXPECT_EQ(image.ImageDesc.ColorMap->ColorCount, 256) << "image " << i;
+        GraphicsControlBlock control;
+        ASSERT_EQ(DGifSavedExtensionToGCB(file, i, &control), GIF_OK);
+        EXPECT_EQ(control.DelayTime, 2) << "20 ms, image " << i;
+    }
+    EXPECT_EQ(file->SavedImages[0].ImageDesc.Width, 640);
+    const auto& first = file->SavedImages[0];
+    const std::vector<std::uint8_t> expected = ReferenceScene(41, 23);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first.RasterBits));
+    DGifCloseFile(file, &error);
+}
+
+TEST_F(FramesTool, RefusesBadArgumentsWithItsUsage)
+{
+    const std::string out = " --out " + (dir / "x").string();
+    const std::vector<std::string> refused = {
+         "", "--count 3", "--count 0" + out, "--count x" + out, "--count 3 --tick -1" + out,
+          "--count 3 --tick 4294967296" + out, "--count 3 --frames 2" + out, "--count 3 --half" + out,
+          "--count 3 --gif a.gif" + out, "--count" + out};
+    for (const std::string& arguments : refused) {
+        const Outcome outcome = RunTool(arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << '"' << arguments << '"';
+        EXPECT_NE(outcome.errors.find("usage: zu5-frames"), std::string::npos) << '"' << arguments << '"';
+    }
+    EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+TEST_F(FramesTool, NamesAnOutputItCannotWrite)
+{
+    const std::string blocked = (dir / "file").string();
+    std::FILE* file = std::fopen(blocked.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    const std::vector<std::string> targets = {"--out " + blocked + "/frames", "--gif " + blocked + "/run.gif"};
+    for (const std::string& target : targets) {
+        const Outcome outcome = RunTool("--count 2 " + target);
+        EXPECT_EQ(outcome.exitCode, 1) << target;
+        EXPECT_NE(outcome.errors.find(blocked), std::string::npos) << target << ": " << outcome.errors;
+    }
+}
