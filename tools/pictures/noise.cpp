@@ -3,6 +3,16 @@
 
 #include <cmath>
 
+std::uint32_t MixBits(std::uint32_t h)
+{
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return h;
+}
+
 namespace {
 
 std::uint32_t Hash(std::int32_t x, std::int32_t y, std::uint32_t seed)
@@ -11,12 +21,7 @@ std::uint32_t Hash(std::int32_t x, std::int32_t y, std::uint32_t seed)
     h ^= static_cast<std::uint32_t>(x) * 0x85EBCA77u;
     h = (h << 13) | (h >> 19);
     h ^= static_cast<std::uint32_t>(y) * 0xC2B2AE3Du;
-    h ^= h >> 16;
-    h *= 0x7FEB352Du;
-    h ^= h >> 15;
-    h *= 0x846CA68Bu;
-    h ^= h >> 16;
-    return h;
+    return MixBits(h);
 }
 
 // Dot product of the lattice point's direction with the offset; the direction is one of 16 around the circle.

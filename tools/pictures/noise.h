@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Spreads every input bit over the whole result: the finishing step of the integer hashes here.
+std::uint32_t MixBits(std::uint32_t h);
+
 // Gradient noise about -1 to 1, one feature per unit.
 float GradientNoise(float x, float y, std::uint32_t seed);
 

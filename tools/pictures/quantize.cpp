@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "tools/pictures/noise.h"
 #include "tools/pictures/picture_checks.h"
 
 namespace {
@@ -157,16 +158,6 @@ void Refine(std::vector<Sample>& centres, std::size_t fixedCount, const std::vec
     }
 }
 
-std::uint32_t Scramble(std::uint32_t i)
-{
-    i ^= i >> 16;
-    i *= 0x7FEB352Du;
-    i ^= i >> 15;
-    i *= 0x846CA68Bu;
-    i ^= i >> 16;
-    return i;
-}
-
 std::uint8_t ToByte(float v)
 {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
@@ -224,7 +215,7 @@ Palette BuildPalette(const std::vector<WeightedLayer>& layers)
         std::vector<Sample> samples;
         for (const WeightedLayer& w : layers) {
             for (std::uint32_t i = 0; i < w.layer->group.size(); ++i) {
-                if (w.layer->group[i] == group && Scramble(i) % stride == 0) {
+                if (w.layer->group[i] == group && MixBits(i) % stride == 0) {
                     const Colour c = w.layer->colour[i];
                     samples.push_back({c.red, c.green, c.blue, w.weight});
                 }
