@@ -7,6 +7,6 @@ namespace sdl {
 // Calls `observer` once each present has been handed to the display; null removes it.
 void SetPresentObserver(void (*observer)());
 
-}  // namespace sdl
+} // namespace sdl
 
 #endif
