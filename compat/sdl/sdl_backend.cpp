@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "compat/backend.h"
+#include "compat/sdl/host_window.h"
 #include "compat/sdl/sdl_input.h"
 
 namespace sdl {
@@ -101,11 +102,15 @@ bool OpenDisplay()
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) != 0)
         return sdl::OpenFailed("SDL_GetDisplayBounds");
-    display.window = SDL_CreateWindow(
-        "ZU5", bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
+    // A host's window is drawn into as it is: mapped by the host, its pointer the host's.
+    const bool hostWindow = sdl::DrawsOnHostWindow();
+    display.window = hostWindow ? sdl::OpenHostWindow()
+                                : SDL_CreateWindow("ZU5", bounds.x, bounds.y, bounds.w, bounds.h,
+                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
     if (display.window == nullptr)
-        return sdl::OpenFailed("SDL_CreateWindow");
-    display.renderer = SDL_CreateRenderer(display.window, -1, 0);
+        return sdl::OpenFailed(hostWindow ? "taking the host's window" : "SDL_CreateWindow");
+    // The software renderer puts plain images into a host's window, which works with whatever visual it has.
+    display.renderer = SDL_CreateRenderer(display.window, -1, hostWindow ? SDL_RENDERER_SOFTWARE : 0);
     if (display.renderer == nullptr)
         return sdl::OpenFailed("SDL_CreateRenderer");
     // Scaled with its aspect kept; what the picture does not cover stays black.
@@ -116,8 +121,10 @@ bool OpenDisplay()
         display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, sdl::pictureWidth, sdl::pictureHeight);
     if (display.texture == nullptr)
         return sdl::OpenFailed("SDL_CreateTexture");
-    SDL_ShowCursor(sdl::pointerVisible ? SDL_ENABLE : SDL_DISABLE);
-    SDL_ShowWindow(display.window);
+    if (!hostWindow) {
+        SDL_ShowCursor(sdl::pointerVisible ? SDL_ENABLE : SDL_DISABLE);
+        SDL_ShowWindow(display.window);
+    }
     // Black until the first picture, rather than whatever the window held.
     SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(display.renderer);
@@ -181,7 +188,8 @@ DWORD Ticks()
 
 void ShowMessageBox(const char* text, const char* caption)
 {
-    if (sdl::HostHasDisplay()) {
+    // Over a host's window a box would stay unseen behind the host's grab, and keep the host waiting.
+    if (sdl::HostHasDisplay() && !sdl::DrawsOnHostWindow()) {
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, display.window) == 0)
             return;
         std::fprintf(stderr, "zu5: SDL_ShowSimpleMessageBox failed: %s\n", SDL_GetError());
@@ -192,7 +200,8 @@ void ShowMessageBox(const char* text, const char* caption)
 void ShowPointer(bool visible)
 {
     sdl::pointerVisible = visible;
-    if (display.window != nullptr)
+    // The pointer over a host's window is the host's.
+    if (display.window != nullptr && !sdl::DrawsOnHostWindow())
         SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
