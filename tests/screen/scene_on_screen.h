@@ -26,3 +26,17 @@ std::optional<std::vector<std::uint32_t>> PictureOnScreen(const ScreenImage& scr
 // The rows (of path A, of path B) whose scene, composed as the headless build composes it and shown through the
 // backdrop's palette, is exactly `picture`; nullopt when there are none.
 std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& picture);
+
+// Where the picture lies in a window it is scaled to fit with its shape kept: a centred rectangle.
+struct Fit {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+Fit FitPicture(int windowWidth, int windowHeight);
+
+// The rows (of path A, of path B) whose scene, scaled to `window` with its shape kept and black bars, is what the
+// window shows: each pixel inside the picture has the colour of the scene pixel it samples or of one beside it, every
+// pixel outside is black, and the one-pixel seams between them may be either. Nullopt with `why` otherwise.
+std::optional<std::pair<int, int>> ScaledShownRows(const ScreenImage& window, std::string& why);

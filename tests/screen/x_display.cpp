@@ -154,9 +154,22 @@ bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& e
     return ReadXwd(dump, image, error);
 }
 
+bool TakeWindowScreenshot(const XvfbServer& server, unsigned long window, ScreenImage& image, std::string& error)
+{
+    std::string dump;
+    std::optional<int> code = RunTool(
+        {ZU5_XWD, "-id", std::to_string(window), "-silent", "-display", server.Display()}, server.Environment(), dump);
+    if (code != 0) {
+        error = "xwd failed";
+        return false;
+    }
+    return ReadXwd(dump, image, error);
+}
+
 struct WindowWatch::Connection {
     Display* display = nullptr;
     int created = 0;
+    std::vector<unsigned long> mapped;
 };
 
 WindowWatch::WindowWatch(const XvfbServer& server) : connection_(std::make_unique<Connection>())
@@ -176,7 +189,7 @@ WindowWatch::~WindowWatch()
 
 bool WindowWatch::Connected() const { return connection_->display != nullptr; }
 
-int WindowWatch::WindowsCreated()
+void WindowWatch::ReadEvents()
 {
     Display* display = connection_->display;
     XSync(display, False);
@@ -185,8 +198,24 @@ int WindowWatch::WindowsCreated()
         XNextEvent(display, &event);
         if (event.type == CreateNotify)
             ++connection_->created;
+        if (event.type == MapNotify)
+            connection_->mapped.push_back(event.xmap.window);
     }
+}
+
+int WindowWatch::WindowsCreated()
+{
+    ReadEvents();
     return connection_->created;
+}
+
+int WindowWatch::WindowsMappedBesides(unsigned long except)
+{
+    ReadEvents();
+    int count = 0;
+    for (unsigned long window : connection_->mapped)
+        count += window != except ? 1 : 0;
+    return count;
 }
 
 unsigned long WindowWatch::FindShownWindow(const std::string& name)

@@ -55,6 +55,8 @@ public:
     bool Connected() const;
     // Windows created at the top level since the watch began.
     int WindowsCreated();
+    // Top-level windows other than `except` mapped since the watch began.
+    int WindowsMappedBesides(unsigned long except);
     // The id of a top-level window named `name` that is shown, or 0.
     unsigned long FindShownWindow(const std::string& name);
     // Asks `window` to close the way a window manager does, with WM_DELETE_WINDOW.
@@ -64,5 +66,10 @@ public:
 
 private:
     struct Connection;
+    void ReadEvents();
+
     std::unique_ptr<Connection> connection_;
 };
+
+// Takes a screenshot of one window with xwd.
+bool TakeWindowScreenshot(const XvfbServer& server, unsigned long window, ScreenImage& image, std::string& error);
