@@ -116,8 +116,7 @@ SDL_Window* OpenHostWindow()
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     const std::vector<Atom> hostProperties = Properties(own, hostWindow);
-    // SDL asks for the window's input too, which fails where the host already takes the button presses; that is
-    // undone below in any case, since input belongs to the host.
+    // Xlib would end the process on an error about the window; here the take-over fails instead.
     WatchErrors(hostWindow);
     SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(hostWindow));
     SDL_SysWMinfo info;
@@ -131,13 +130,17 @@ SDL_Window* OpenHostWindow()
         }
         return nullptr;
     }
+    // What SDL asked of the window and was refused is undone below anyway; only the requests from here on tell
+    // whether the window is still there.
     XSync(info.info.x11.display, False);
     watchedWindowFailed = false;
-    // Only the size is followed; what other clients select on the window is theirs and stays as it was.
+    // Of the window's events only its size is followed, whatever SDL asked for: the input belongs to the host.
     XSelectInput(info.info.x11.display, hostWindow, StructureNotifyMask);
-    for (Atom property : Properties(own, hostWindow))
-        if (std::find(hostProperties.begin(), hostProperties.end(), property) == hostProperties.end())
-            XDeleteProperty(own, hostWindow, property);
+    // Other clients add to the root window's properties at any time, so there nothing is taken away.
+    if (hostWindow != DefaultRootWindow(own))
+        for (Atom property : Properties(own, hostWindow))
+            if (std::find(hostProperties.begin(), hostProperties.end(), property) == hostProperties.end())
+                XDeleteProperty(own, hostWindow, property);
     XSync(own, False);
     XCloseDisplay(own);
     if (!StopWatching(info.info.x11.display)) {

@@ -62,7 +62,7 @@ TEST(DebianPackage, InstallsTheHackItsSettingsEntryAndTheProgram)
 
     XvfbServer server(1024, 768);
     ASSERT_TRUE(server.Running());
-    HostStandIn host(server, 565, 317);
+    HostStandIn host(server, 565, 317, false);
     ASSERT_TRUE(host.Made());
     ChildProcess hack(
         { root + "/usr/libexec/xscreensaver/zu5", "--window-id", std::to_string(host.Id()) }, server.Environment());

@@ -12,7 +12,7 @@ struct HostStandIn::Connection {
     Display* display = nullptr;
 };
 
-HostStandIn::HostStandIn(const XvfbServer& server, int width, int height)
+HostStandIn::HostStandIn(const XvfbServer& server, int width, int height, bool takesButtonPresses)
     : connection_(std::make_unique<Connection>())
 {
     Display* display = XOpenDisplay(server.Display().c_str());
@@ -21,8 +21,7 @@ HostStandIn::HostStandIn(const XvfbServer& server, int width, int height)
     connection_->display = display;
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
         static_cast<unsigned>(height), 0, 0, 0x808080);
-    // Only one client may take a window's button presses; a host that does so must not be refused by the hack.
-    XSelectInput(display, window, ButtonPressMask | ExposureMask | StructureNotifyMask);
+    XSelectInput(display, window, (takesButtonPresses ? ButtonPressMask : 0) | ExposureMask | StructureNotifyMask);
     XMapWindow(display, window);
     XSync(display, False);
     window_ = window;

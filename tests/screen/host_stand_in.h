@@ -1,5 +1,5 @@
-// A window made by the test as a screen-saver host makes one for a display hack: mapped, taking its own button
-// presses, and able to tell what other clients changed about it.
+// A window made by the test as a screen-saver host makes one for a display hack: mapped, following its own size and
+// maybe taking its button presses, and able to tell what other clients changed about it.
 #pragma once
 
 #include <memory>
@@ -9,7 +9,8 @@
 
 class HostStandIn {
 public:
-    HostStandIn(const XvfbServer& server, int width, int height);
+    // Only one client may take a window's button presses; with `takesButtonPresses` the host is that one.
+    HostStandIn(const XvfbServer& server, int width, int height, bool takesButtonPresses);
     ~HostStandIn();
     HostStandIn(const HostStandIn&) = delete;
     HostStandIn& operator=(const HostStandIn&) = delete;

@@ -38,6 +38,7 @@ struct HostCase {
     Naming naming;
     int width;
     int height;
+    bool hostTakesButtonPresses;
 };
 
 void PrintTo(const HostCase& c, std::ostream* out)
@@ -48,13 +49,13 @@ void PrintTo(const HostCase& c, std::ostream* out)
 // An Xvfb server with the test's host window on it, and zu5 started to draw into that window.
 class HackInWindow {
 public:
-    HackInWindow(int width, int height)
+    HackInWindow(int width, int height, bool hostTakesButtonPresses)
         : server_(1600, 900)
     {
         if (!server_.Running())
             return;
         watch_ = std::make_unique<WindowWatch>(server_);
-        host_ = std::make_unique<HostStandIn>(server_, width, height);
+        host_ = std::make_unique<HostStandIn>(server_, width, height, hostTakesButtonPresses);
     }
 
     bool Ready() const
@@ -133,7 +134,7 @@ class DrawsIntoTheHostsWindow : public testing::TestWithParam<HostCase> { };
 TEST_P(DrawsIntoTheHostsWindow, AndLeavesTheRestToTheHost)
 {
     const HostCase& c = GetParam();
-    HackInWindow hack(c.width, c.height);
+    HackInWindow hack(c.width, c.height, c.hostTakesButtonPresses);
     ASSERT_TRUE(hack.Ready());
     ASSERT_TRUE(PlacePointer(hack.Server(), c.width / 2, c.height / 2));
     const std::string before = hack.Host().State();
@@ -147,15 +148,17 @@ TEST_P(DrawsIntoTheHostsWindow, AndLeavesTheRestToTheHost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, DrawsIntoTheHostsWindow,
-    testing::Values(HostCase { "VariablePreviewSized", Naming::Variable, 565, 317 },
-        HostCase { "LongOptionWide", Naming::LongOption, 1280, 720 },
-        HostCase { "ShortOptionTall", Naming::ShortOption, 400, 600 }),
+    testing::Values(HostCase { "VariablePreviewSized", Naming::Variable, 565, 317, false },
+        HostCase { "LongOptionWide", Naming::LongOption, 1280, 720, false },
+        HostCase { "ShortOptionTall", Naming::ShortOption, 400, 600, false },
+        // Only one client may take a window's button presses; the hack must not be refused where the host does.
+        HostCase { "HostTakingButtonPresses", Naming::LongOption, 565, 317, true }),
     [](const testing::TestParamInfo<HostCase>& info) { return info.param.name; });
 
 // The settings dialog's preview may be resized while the hack runs; the picture follows it.
 TEST(HostsWindowResized, IsFilledAgainAtItsNewShape)
 {
-    HackInWindow hack(565, 317);
+    HackInWindow hack(565, 317, false);
     ASSERT_TRUE(hack.Ready());
     ASSERT_TRUE(hack.Launch(Naming::LongOption));
     ASSERT_TRUE(hack.SceneShown(565, 317));
@@ -165,10 +168,11 @@ TEST(HostsWindowResized, IsFilledAgainAtItsNewShape)
     EXPECT_TRUE(hack.SceneShown(300, 400));
 }
 
-// The host keeps the input: keys, clicks and jumps of the pointer over its window end nothing.
+// The host keeps the input: keys, clicks and jumps of the pointer over its window end nothing. The host here leaves
+// the button presses free, since one that took them would keep them from any other client anyway.
 TEST(InputOverTheHostsWindow, EndsNothing)
 {
-    HackInWindow hack(640, 480);
+    HackInWindow hack(640, 480, false);
     ASSERT_TRUE(hack.Ready());
     ASSERT_TRUE(PlacePointer(hack.Server(), 100, 100));
     ASSERT_TRUE(hack.Launch(Naming::Variable));
