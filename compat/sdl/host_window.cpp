@@ -46,6 +46,19 @@ bool StopWatching(Display* display)
     return !watchedWindowFailed;
 }
 
+// Once the window is drawn into, an error about it means that the host took it away.
+bool hostWindowGone = false;
+int (*handlerBeforeDrawing)(Display*, XErrorEvent*) = nullptr;
+
+int NoteWindowGone(Display* display, XErrorEvent* error)
+{
+    if (error->resourceid == hostWindow) {
+        hostWindowGone = true;
+        return 0;
+    }
+    return handlerBeforeDrawing != nullptr ? handlerBeforeDrawing(display, error) : 0;
+}
+
 std::string Hex(unsigned long id)
 {
     char text[32];
@@ -148,7 +161,13 @@ SDL_Window* OpenHostWindow()
         SDL_SetError("the host's window %s is gone", Hex(hostWindow).c_str());
         return nullptr;
     }
+    handlerBeforeDrawing = XSetErrorHandler(NoteWindowGone);
     return window;
+}
+
+bool HostWindowGone()
+{
+    return hostWindowGone;
 }
 
 } // namespace sdl

@@ -21,6 +21,8 @@ bool DrawsOnHostWindow();
 
 // SDL's window onto the host's window, listening only to its size; null with the reason in SDL_GetError().
 SDL_Window* OpenHostWindow();
+// Whether the host's window has gone since OpenHostWindow took it.
+bool HostWindowGone();
 
 } // namespace sdl
 

@@ -178,6 +178,9 @@ void PumpInput()
             compat::PostInputMessage(message.message, message.wParam, message.lParam);
         }
     }
+    // A host that takes its window away has ended the hack, as its SIGTERM would have.
+    if (sdl::HostWindowGone())
+        compat::PostInputMessage(WM_CLOSE, 0, 0);
 }
 
 DWORD Ticks()

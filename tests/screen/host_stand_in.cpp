@@ -39,6 +39,12 @@ void HostStandIn::Resize(int width, int height)
     XSync(connection_->display, False);
 }
 
+void HostStandIn::Destroy()
+{
+    XDestroyWindow(connection_->display, window_);
+    XSync(connection_->display, False);
+}
+
 std::string HostStandIn::State()
 {
     Display* display = connection_->display;

@@ -26,6 +26,8 @@ public:
     }
     // Resizes it and waits until the server has done so.
     void Resize(int width, int height);
+    // Destroys it, as a host does that is done with it.
+    void Destroy();
     // Everything about the window that another client could change short of its contents: attributes, the events all
     // clients select, its children and its properties with their values.
     std::string State();

@@ -168,6 +168,18 @@ TEST(HostsWindowResized, IsFilledAgainAtItsNewShape)
     EXPECT_TRUE(hack.SceneShown(300, 400));
 }
 
+// A host that destroys its window without ending the hack first (a settings dialog that is itself ended) ends it.
+TEST(HostsWindowDestroyed, EndsItWithExitCodeZero)
+{
+    HackInWindow hack(565, 317, false);
+    ASSERT_TRUE(hack.Ready());
+    ASSERT_TRUE(hack.Launch(Naming::ShortOption));
+    ASSERT_TRUE(hack.SceneShown(565, 317));
+    hack.Host().Destroy();
+    EXPECT_EQ(hack.Program().WaitForExit(1s), 0) << hack.Program().Errors();
+    EXPECT_EQ(hack.Program().Errors(), "");
+}
+
 // The host keeps the input: keys, clicks and jumps of the pointer over its window end nothing. The host here leaves
 // the button presses free, since one that took them would keep them from any other client anyway.
 TEST(InputOverTheHostsWindow, EndsNothing)
