@@ -63,10 +63,12 @@ public:
         return watch_ != nullptr && watch_->Connected() && host_->Made();
     }
 
-    bool Launch(Naming naming)
+    // Starts zu5 with the window named by `naming` and, beyond the server's, the environment changes `extra`.
+    bool Launch(Naming naming, const EnvironmentChanges& extra = {})
     {
         std::vector<std::string> argv { ZU5_PROGRAM };
         EnvironmentChanges environment = server_.Environment();
+        environment.insert(environment.end(), extra.begin(), extra.end());
         // A host gives the id in hex or in decimal; each naming takes one of them.
         switch (naming) {
         case Naming::Variable:
@@ -178,6 +180,18 @@ TEST(HostsWindowDestroyed, EndsItWithExitCodeZero)
     hack.Host().Destroy();
     EXPECT_EQ(hack.Program().WaitForExit(1s), 0) << hack.Program().Errors();
     EXPECT_EQ(hack.Program().Errors(), "");
+}
+
+// The start-up failure's message goes to standard error: a box would stay unseen behind the host's grab.
+TEST(StartUpFailureInTheHostsWindow, IsReportedOnStandardErrorWithoutABox)
+{
+    HackInWindow hack(565, 317, false);
+    ASSERT_TRUE(hack.Ready());
+    ASSERT_TRUE(hack.Launch(Naming::Variable, { { "SDL_VIDEODRIVER", "zu5-no-such-driver" } }));
+    EXPECT_EQ(hack.Program().WaitForExit(startUpTime), 0);
+    EXPECT_NE(hack.Program().Errors().find("ZU5: DirectDraw object can not be created!"), std::string::npos)
+        << hack.Program().Errors();
+    EXPECT_EQ(hack.Watch().WindowsMappedBesides(hack.Host().Id()), 0);
 }
 
 // The host keeps the input: keys, clicks and jumps of the pointer over its window end nothing. The host here leaves
