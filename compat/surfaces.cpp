@@ -1,6 +1,7 @@
 // Surfaces of 8-bit pixels in memory: creation, locking, colour keys, palettes and the copy between surfaces.
 #include "compat/surfaces.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -76,6 +77,25 @@ HRESULT CreateOffscreen(const DDSURFACEDESC& desc, LPDIRECTDRAWSURFACE* out)
     return DD_OK;
 }
 
+// Copies `width` pixels except those within the key's range; `in` and `out` do not overlap.
+// Built twice, for the x86-64 baseline and for AVX2, and picked at load time, so the package runs on any x86-64.
+__attribute__((target_clones("avx2", "default"))) void CopyRowKeyed(
+    const BYTE* __restrict in, BYTE* __restrict out, LONG width, const DDCOLORKEY& key)
+{
+    if (key.dwColorSpaceLowValue > 255 || key.dwColorSpaceHighValue < key.dwColorSpaceLowValue) {
+        std::memcpy(out, in, width);
+        return;
+    }
+    // One unsigned comparison tests both ends of the range; in locals, the key cannot change under the byte writes,
+    // so the loop becomes a select over many pixels at once.
+    const BYTE low = static_cast<BYTE>(key.dwColorSpaceLowValue);
+    const BYTE span = static_cast<BYTE>(std::min<DWORD>(key.dwColorSpaceHighValue, 255) - low);
+    for (LONG x = 0; x < width; ++x) {
+        const BYTE value = in[x];
+        out[x] = static_cast<BYTE>(value - low) <= span ? out[x] : value;
+    }
+}
+
 } // namespace
 
 Surface::Surface(Kind kind, std::string label, int width, int height, LONG pitch)
@@ -85,6 +105,7 @@ Surface::Surface(Kind kind, std::string label, int width, int height, LONG pitch
     , height_(height)
     , pitch_(pitch)
     , pixels_(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height))
+    , rowBuffer_(static_cast<std::size_t>(width))
 {
 }
 
@@ -244,28 +265,26 @@ HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE3 lpDDSrcSurfa
     if (keyed && !source->keyed_)
         return DDERR_COLORKEYNOTSET;
 
-    // A copy within one surface goes through a buffer, so overlapping rectangles copy as if at once.
-    std::vector<BYTE> staged;
     const BYTE* rows = source->Row(from.top) + from.left;
-    LONG rowStep = source->pitch_;
-    if (source == this) {
-        staged.resize(static_cast<std::size_t>(width) * height);
-        for (LONG y = 0; y < height; ++y)
-            std::memcpy(&staged[y * width], rows + y * rowStep, width);
-        rows = staged.data();
-        rowStep = width;
-    }
-    for (LONG y = 0; y < height; ++y) {
+    const LONG rowStep = source->pitch_;
+    BYTE* target = Row(static_cast<LONG>(dwY)) + dwX;
+    // Within one surface the rows are visited so that each source row is read before a copy overwrites it: upwards
+    // when the target lies lower. Rows never share bytes, so only a copy within the same row can overlap itself.
+    const bool upwards = source == this && static_cast<LONG>(dwY) > from.top;
+    const bool sameRows = source == this && static_cast<LONG>(dwY) == from.top;
+    for (LONG i = 0; i < height; ++i) {
+        const LONG y = upwards ? height - 1 - i : i;
         const BYTE* in = rows + y * rowStep;
-        BYTE* out = Row(static_cast<LONG>(dwY) + y) + dwX;
+        BYTE* out = target + y * pitch_;
         if (!keyed) {
-            std::memcpy(out, in, width);
+            std::memmove(out, in, width);
             continue;
         }
-        for (LONG x = 0; x < width; ++x) {
-            if (in[x] < source->key_.dwColorSpaceLowValue || in[x] > source->key_.dwColorSpaceHighValue)
-                out[x] = in[x];
+        if (sameRows) {
+            std::memcpy(rowBuffer_.data(), in, width);
+            in = rowBuffer_.data();
         }
+        CopyRowKeyed(in, out, width, source->key_);
     }
     if (kind_ == Kind::primary)
         Present();

@@ -1,0 +1,12 @@
+// An opt-in count of the pictures presented, for measuring the screen saver from outside.
+#ifndef ZU5_COMPAT_SDL_PRESENT_COUNT_H
+#define ZU5_COMPAT_SDL_PRESENT_COUNT_H
+
+namespace sdl {
+
+// Counts one present; when ZU5_COUNT_PRESENTS is set, "zu5: N frames presented" goes to standard error at exit.
+void CountPresent();
+
+} // namespace sdl
+
+#endif
