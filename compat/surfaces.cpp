@@ -77,9 +77,15 @@ HRESULT CreateOffscreen(const DDSURFACEDESC& desc, LPDIRECTDRAWSURFACE* out)
     return DD_OK;
 }
 
+// Built twice on x86-64, for its baseline and for AVX2, and picked at load time, so one package runs on any of them.
+#if defined(__x86_64__)
+#define WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDEST_VECTORS
+#endif
+
 // Copies `width` pixels except those within the key's range; `in` and `out` do not overlap.
-// Built twice, for the x86-64 baseline and for AVX2, and picked at load time, so the package runs on any x86-64.
-__attribute__((target_clones("avx2", "default"))) void CopyRowKeyed(
+WIDEST_VECTORS void CopyRowKeyed(
     const BYTE* __restrict in, BYTE* __restrict out, LONG width, const DDCOLORKEY& key)
 {
     if (key.dwColorSpaceLowValue > 255 || key.dwColorSpaceHighValue < key.dwColorSpaceLowValue) {

@@ -4,7 +4,8 @@
 
 namespace sdl {
 
-// Counts one present; when ZU5_COUNT_PRESENTS is set, "zu5: N frames presented" goes to standard error at exit.
+// Counts one present; when ZU5_COUNT_PRESENTS is set, "zu5: N frames presented in S s" (from the first present to
+// the last) goes to standard error at exit.
 void CountPresent();
 
 } // namespace sdl

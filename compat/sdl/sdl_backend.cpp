@@ -11,6 +11,7 @@
 #include "compat/backend.h"
 #include "compat/sdl/present_conversion.h"
 #include "compat/sdl/present_count.h"
+#include "compat/sdl/renderer_choice.h"
 #include "compat/sdl/sdl_input.h"
 
 namespace sdl {
@@ -113,16 +114,17 @@ bool OpenDisplay()
         "ZU5", bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
     if (display.window == nullptr)
         return sdl::OpenFailed("SDL_CreateWindow");
-    display.renderer = SDL_CreateRenderer(display.window, -1, 0);
+    display.renderer = sdl::CreateRenderer(display.window);
     if (display.renderer == nullptr)
         return sdl::OpenFailed("SDL_CreateRenderer");
     // Scaled with its aspect kept; what the picture does not cover stays black.
     if (SDL_RenderSetLogicalSize(display.renderer, sdl::pictureWidth, sdl::pictureHeight) != 0) {
         return sdl::OpenFailed("SDL_RenderSetLogicalSize");
     }
+    // The texture in the window's own format, so that drawing it is a plain copy; the conversion then starts over.
     conversion.Invalidate();
     display.texture = SDL_CreateTexture(
-        display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, sdl::pictureWidth, sdl::pictureHeight);
+        display.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, sdl::pictureWidth, sdl::pictureHeight);
     if (display.texture == nullptr)
         return sdl::OpenFailed("SDL_CreateTexture");
     SDL_ShowCursor(sdl::pointerVisible ? SDL_ENABLE : SDL_DISABLE);
