@@ -27,13 +27,13 @@ struct Buffers {
 
 void Copy(const SizedPictures& p, LPDIRECTDRAWSURFACE3 from, DWORD flags)
 {
-    RECT whole = {0, 0, p.width, p.height};
+    RECT whole = { 0, 0, p.width, p.height };
     p.target->BltFast(0, 0, from, &whole, flags);
 }
 
 void SdlBlit(SDL_Surface* from, SDL_Surface* to, int x, int y)
 {
-    SDL_Rect at = {x, y, 0, 0};
+    SDL_Rect at = { x, y, 0, 0 };
     SDL_BlitSurface(from, nullptr, to, &at);
 }
 
@@ -110,7 +110,7 @@ void CopySpheres(benchmark::State& state)
     SDL_Surface* sdlSphere = SdlSphere();
     Buffers limit(2 * 30 * 30);
     auto ours = [&] {
-        for (const OrbitPoint& at : {orbitA[0], orbitB[0]}) {
+        for (const OrbitPoint& at : { orbitA[0], orbitB[0] }) {
             RECT from = sphereRect;
             p.target->BltFast(at.x - 15, at.y - 15, sphere, &from, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
         }
@@ -124,7 +124,7 @@ void CopySpheres(benchmark::State& state)
                 ReadBothWriteTarget(&limit.in[row * 30], &limit.out[row * 30], 30);
         },
         [&] {
-            for (const OrbitPoint& at : {orbitA[0], orbitB[0]})
+            for (const OrbitPoint& at : { orbitA[0], orbitB[0] })
                 SdlBlit(sdlSphere, p.sdlTarget, at.x - 15, at.y - 15);
         });
 }
@@ -148,7 +148,7 @@ void ComposeSceneBench(benchmark::State& state)
         },
         [&] {
             SdlBlit(p.sdlBackdrop, p.sdlTarget, 0, 0);
-            for (const OrbitPoint& at : {orbitA[0], orbitB[0]})
+            for (const OrbitPoint& at : { orbitA[0], orbitB[0] })
                 SdlBlit(sdlSphere, p.sdlTarget, at.x - 15, at.y - 15);
             SdlBlit(p.sdlOverlay, p.sdlTarget, 0, 0);
         });
@@ -204,7 +204,7 @@ void FadeStepBench(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Args({640, 480})->Args({1280, 960})->Args({2560, 1920})->ArgNames({"w", "h"});
+    b->Args({ 640, 480 })->Args({ 1280, 960 })->Args({ 2560, 1920 })->ArgNames({ "w", "h" });
 }
 
 } // namespace

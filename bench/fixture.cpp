@@ -34,7 +34,7 @@ std::vector<BYTE> pictureFrameB;
 
 std::vector<BYTE> ReadSurface(LPDIRECTDRAWSURFACE3 surface, int width, int height)
 {
-    DDSURFACEDESC desc{};
+    DDSURFACEDESC desc {};
     desc.dwSize = sizeof desc;
     if (surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK)
         Fail("cannot lock a surface");
@@ -75,7 +75,7 @@ void StartProgramDisplay()
     sdlPalette = SDL_AllocPalette(256);
     SDL_Color colours[256];
     for (int i = 0; i < 256; ++i)
-        colours[i] = {loaded[i].peRed, loaded[i].peGreen, loaded[i].peBlue, 255};
+        colours[i] = { loaded[i].peRed, loaded[i].peGreen, loaded[i].peBlue, 255 };
     SDL_SetPaletteColors(sdlPalette, colours, 0, 256);
     std::vector<BYTE> spherePixels = ReadSurface(sphere, 30, 30);
     sdlSphere = SDL_CreateRGBSurfaceWithFormat(0, 30, 30, 8, SDL_PIXELFORMAT_INDEX8);
@@ -93,7 +93,7 @@ LPDIRECTDRAWSURFACE3 MakeSurface(int width, int height, const std::vector<BYTE>&
         || first->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&directDraw)) != DD_OK)
         Fail("DirectDrawCreate failed");
     first->Release();
-    DDSURFACEDESC desc{};
+    DDSURFACEDESC desc {};
     desc.dwSize = sizeof desc;
     desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
     desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
@@ -105,7 +105,7 @@ LPDIRECTDRAWSURFACE3 MakeSurface(int width, int height, const std::vector<BYTE>&
     LPDIRECTDRAWSURFACE3 surface = nullptr;
     made->QueryInterface(IID_IDirectDrawSurface3, reinterpret_cast<void**>(&surface));
     made->Release();
-    DDSURFACEDESC locked{};
+    DDSURFACEDESC locked {};
     locked.dwSize = sizeof locked;
     surface->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr);
     for (int y = 0; y < height; ++y)
@@ -127,7 +127,7 @@ SDL_Surface* MakeSdlSurface(int width, int height, const std::vector<BYTE>& pixe
 
 SizedPictures MakePictures(int width, int height)
 {
-    SizedPictures p{};
+    SizedPictures p {};
     p.width = width;
     p.height = height;
     const std::vector<BYTE> backdropPixels = Repeated(pictureBackdrop, width, height);
@@ -135,7 +135,7 @@ SizedPictures MakePictures(int width, int height)
     p.backdrop = MakeSurface(width, height, backdropPixels);
     p.overlay = MakeSurface(width, height, overlayPixels);
     p.target = MakeSurface(width, height, backdropPixels);
-    DDCOLORKEY key{keyIndex, keyIndex};
+    DDCOLORKEY key { keyIndex, keyIndex };
     p.overlay->SetColorKey(DDCKEY_SRCBLT, &key);
     p.sdlBackdrop = MakeSdlSurface(width, height, backdropPixels);
     p.sdlOverlay = MakeSdlSurface(width, height, overlayPixels);
@@ -155,7 +155,7 @@ const SizedPictures& Pictures(int width, int height)
 {
     if (sdlPalette == nullptr)
         StartProgramDisplay();
-    auto found = made.find({width, height});
+    auto found = made.find({ width, height });
     if (found == made.end())
         found = made.emplace(std::make_pair(width, height), MakePictures(width, height)).first;
     return found->second;

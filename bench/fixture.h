@@ -13,8 +13,8 @@ struct SizedPictures {
     int width;
     int height;
     LPDIRECTDRAWSURFACE3 backdrop; // the backdrop, repeated to fill the size
-    LPDIRECTDRAWSURFACE3 overlay;  // the overlay, repeated, keyed as the program keys it
-    LPDIRECTDRAWSURFACE3 target;   // a canvas to copy onto
+    LPDIRECTDRAWSURFACE3 overlay; // the overlay, repeated, keyed as the program keys it
+    LPDIRECTDRAWSURFACE3 target; // a canvas to copy onto
     SDL_Surface* sdlBackdrop;
     SDL_Surface* sdlOverlay; // keyed with SDL_SetColorKey
     SDL_Surface* sdlTarget;

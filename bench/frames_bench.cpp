@@ -30,7 +30,7 @@ double RunFrames(benchmark::State& state, bool transition)
     frames.reserve(1 << 16);
     bool open = false;
     bool done = false;
-    Clock::time_point previous{};
+    Clock::time_point previous {};
     compat::Reset();
     compat::SetTicks(1, 1);
     compat::SetPresentHook([&](const compat::Frame& shown) {
@@ -76,8 +76,8 @@ void FrameLimit(std::vector<unsigned char>& in, std::vector<unsigned char>& out)
 void FramePeer(const SizedPictures& p, SDL_Surface* sdlSphere, SDL_Surface* back, SDL_Surface* shown)
 {
     SDL_BlitSurface(p.sdlBackdrop, nullptr, p.sdlTarget, nullptr);
-    for (const OrbitPoint& at : {orbitA[0], orbitB[0]}) {
-        SDL_Rect place = {at.x - 15, at.y - 15, 0, 0};
+    for (const OrbitPoint& at : { orbitA[0], orbitB[0] }) {
+        SDL_Rect place = { at.x - 15, at.y - 15, 0, 0 };
         SDL_BlitSurface(sdlSphere, nullptr, p.sdlTarget, &place);
     }
     SDL_BlitSurface(p.sdlOverlay, nullptr, p.sdlTarget, nullptr);

@@ -52,7 +52,8 @@ void PresentPaletteChanged(benchmark::State& state)
     PALETTEENTRY palettes[2][256];
     std::memcpy(palettes[0], LoadedPalette(), sizeof palettes[0]);
     for (int i = 0; i < 256; ++i)
-        palettes[1][i] = {static_cast<BYTE>(palettes[0][i].peRed / 2), palettes[0][i].peGreen, palettes[0][i].peBlue, 0};
+        palettes[1][i]
+            = { static_cast<BYTE>(palettes[0][i].peRed / 2), palettes[0][i].peGreen, palettes[0][i].peBlue, 0 };
     bool second = false;
     auto ours = [&] {
         second = !second;
@@ -82,7 +83,7 @@ void SdlConversion(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Args({640, 480})->Args({1280, 960})->Args({2560, 1920})->ArgNames({"w", "h"});
+    b->Args({ 640, 480 })->Args({ 1280, 960 })->Args({ 2560, 1920 })->ArgNames({ "w", "h" });
 }
 
 } // namespace

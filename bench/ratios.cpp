@@ -60,8 +60,8 @@ void SetRatios(benchmark::State& state, const std::function<void()>& ours, const
 
 void SetCostPerPixel(benchmark::State& state, double pixels)
 {
-    state.counters["ns_px"] = benchmark::Counter(pixels * 1e-9,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_px"] = benchmark::Counter(
+        pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 #if defined(__x86_64__)

@@ -1,16 +1,49 @@
 // Conversion of 8-bit pictures to ARGB8888 for the presenter, row by row where they changed.
 #include "compat/sdl/present_conversion.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace sdl {
 
 namespace {
 
-void ConvertRow(const BYTE* __restrict in, std::uint32_t* __restrict out, int width, const std::uint32_t* colours)
+__attribute__((target_clones("avx2", "default"))) void ConvertRow(const BYTE* __restrict in, std::uint32_t* __restrict out, int width, const std::uint32_t* colours)
 {
     for (int x = 0; x < width; ++x)
         out[x] = colours[in[x]];
+}
+
+// The first index at which the rows differ; they differ somewhere. Compared eight bytes at a time.
+int FirstDifference(const BYTE* a, const BYTE* b, int width)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        std::uint64_t left, right;
+        std::memcpy(&left, a + x, 8);
+        std::memcpy(&right, b + x, 8);
+        if (left != right)
+            break;
+    }
+    while (a[x] == b[x])
+        ++x;
+    return x;
+}
+
+// One past the last index at which the rows differ; the rows differ somewhere.
+int LastDifference(const BYTE* a, const BYTE* b, int width)
+{
+    int x = width;
+    for (; x >= 8; x -= 8) {
+        std::uint64_t left, right;
+        std::memcpy(&left, a + x - 8, 8);
+        std::memcpy(&right, b + x - 8, 8);
+        if (left != right)
+            break;
+    }
+    while (a[x - 1] == b[x - 1])
+        --x;
+    return x;
 }
 
 } // namespace
@@ -38,10 +71,18 @@ RowSpan PresentConversion::Update(const BYTE* pixels, LONG pitch, const PALETTEE
     for (int y = 0; y < height_; ++y) {
         const BYTE* in = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
         BYTE* kept = shown_.data() + static_cast<std::size_t>(y) * width_;
-        if (!whole && std::memcmp(in, kept, width_) == 0)
-            continue;
-        std::memcpy(kept, in, width_);
-        ConvertRow(kept, argb_.data() + static_cast<std::size_t>(y) * width_, width_, colours);
+        std::uint32_t* out = argb_.data() + static_cast<std::size_t>(y) * width_;
+        int left = 0;
+        int right = width_;
+        if (!whole) {
+            // Moving sprites change a few columns of a few rows; only those columns are converted.
+            if (std::memcmp(in, kept, width_) == 0)
+                continue;
+            left = FirstDifference(in, kept, width_);
+            right = LastDifference(in, kept, width_);
+        }
+        std::memcpy(kept + left, in + left, right - left);
+        ConvertRow(kept + left, out + left, right - left, colours);
         if (changed.first == changed.last)
             changed.first = y;
         changed.last = y + 1;
