@@ -60,8 +60,7 @@ void SetRatios(benchmark::State& state, const std::function<void()>& ours, const
 
 void SetCostPerPixel(benchmark::State& state, double pixels)
 {
-    state.counters["ns_px"] = benchmark::Counter(
-        pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["px_per_s"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 #if defined(__x86_64__)

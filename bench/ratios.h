@@ -12,7 +12,7 @@ void SetRatios(benchmark::State& state, const std::function<void()>& ours, const
     const std::function<void()>& peer);
 // The median of several rounds' nanoseconds per call of `call`.
 double MedianNanoseconds(const std::function<void()>& call);
-// Sets ns_px, the nanoseconds per pixel of one iteration over `pixels` pixels.
+// Sets px_per_s, the pixels an iteration over `pixels` pixels gets through per second.
 void SetCostPerPixel(benchmark::State& state, double pixels);
 
 // The limit of a keyed copy: every source and target byte read, every target byte written, nothing decided.

@@ -77,6 +77,16 @@ HRESULT CreateOffscreen(const DDSURFACEDESC& desc, LPDIRECTDRAWSURFACE* out)
     return DD_OK;
 }
 
+// Copies `width` pixels except those whose value minus `low` is at most `span`; `in` and `out` do not overlap.
+inline __attribute__((always_inline)) void CopyRowKeyed(
+    const BYTE* __restrict in, BYTE* __restrict out, LONG width, BYTE low, BYTE span)
+{
+    for (LONG x = 0; x < width; ++x) {
+        const BYTE value = in[x];
+        out[x] = static_cast<BYTE>(value - low) <= span ? out[x] : value;
+    }
+}
+
 // Built twice on x86-64, for its baseline and for AVX2, and picked at load time, so one package runs on any of them.
 #if defined(__x86_64__)
 #define WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
@@ -84,21 +94,23 @@ HRESULT CreateOffscreen(const DDSURFACEDESC& desc, LPDIRECTDRAWSURFACE* out)
 #define WIDEST_VECTORS
 #endif
 
-// Copies `width` pixels except those within the key's range; `in` and `out` do not overlap.
-WIDEST_VECTORS void CopyRowKeyed(
-    const BYTE* __restrict in, BYTE* __restrict out, LONG width, const DDCOLORKEY& key)
+// Copies `height` rows of `width` pixels, row r from in + r * inStep to out + r * outStep, except the pixels within
+// the key's range; no row overlaps the row it is copied onto.
+WIDEST_VECTORS void CopyRowsKeyed(
+    const BYTE* in, LONG inStep, BYTE* out, LONG outStep, LONG width, LONG height, const DDCOLORKEY& key)
 {
-    if (key.dwColorSpaceLowValue > 255 || key.dwColorSpaceHighValue < key.dwColorSpaceLowValue) {
-        std::memcpy(out, in, width);
-        return;
-    }
+    const bool keysNothing = key.dwColorSpaceLowValue > 255 || key.dwColorSpaceHighValue < key.dwColorSpaceLowValue;
     // One unsigned comparison tests both ends of the range; in locals, the key cannot change under the byte writes,
     // so the loop becomes a select over many pixels at once.
-    const BYTE low = static_cast<BYTE>(key.dwColorSpaceLowValue);
-    const BYTE span = static_cast<BYTE>(std::min<DWORD>(key.dwColorSpaceHighValue, 255) - low);
-    for (LONG x = 0; x < width; ++x) {
-        const BYTE value = in[x];
-        out[x] = static_cast<BYTE>(value - low) <= span ? out[x] : value;
+    const BYTE low = keysNothing ? 0 : static_cast<BYTE>(key.dwColorSpaceLowValue);
+    const BYTE span = keysNothing ? 0 : static_cast<BYTE>(std::min<DWORD>(key.dwColorSpaceHighValue, 255) - low);
+    for (LONG y = 0; y < height; ++y) {
+        const BYTE* from = in + std::ptrdiff_t{y} * inStep;
+        BYTE* to = out + std::ptrdiff_t{y} * outStep;
+        if (keysNothing)
+            std::memcpy(to, from, width);
+        else
+            CopyRowKeyed(from, to, width, low, span);
     }
 }
 
@@ -272,25 +284,28 @@ HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE3 lpDDSrcSurfa
         return DDERR_COLORKEYNOTSET;
 
     const BYTE* rows = source->Row(from.top) + from.left;
-    const LONG rowStep = source->pitch_;
     BYTE* target = Row(static_cast<LONG>(dwY)) + dwX;
     // Within one surface the rows are visited so that each source row is read before a copy overwrites it: upwards
-    // when the target lies lower. Rows never share bytes, so only a copy within the same row can overlap itself.
-    const bool upwards = source == this && static_cast<LONG>(dwY) > from.top;
+    // when the target lies lower. Rows never share bytes, so only a copy within the same rows can overlap itself.
     const bool sameRows = source == this && static_cast<LONG>(dwY) == from.top;
-    for (LONG i = 0; i < height; ++i) {
-        const LONG y = upwards ? height - 1 - i : i;
-        const BYTE* in = rows + y * rowStep;
-        BYTE* out = target + y * pitch_;
-        if (!keyed) {
-            std::memmove(out, in, width);
-            continue;
+    LONG inStep = source->pitch_;
+    LONG outStep = pitch_;
+    if (source == this && static_cast<LONG>(dwY) > from.top) {
+        rows += std::ptrdiff_t{height - 1} * inStep;
+        target += std::ptrdiff_t{height - 1} * outStep;
+        inStep = -inStep;
+        outStep = -outStep;
+    }
+    if (!keyed) {
+        for (LONG y = 0; y < height; ++y)
+            std::memmove(target + std::ptrdiff_t{y} * outStep, rows + std::ptrdiff_t{y} * inStep, width);
+    } else if (!sameRows) {
+        CopyRowsKeyed(rows, inStep, target, outStep, width, height, source->key_);
+    } else {
+        for (LONG y = 0; y < height; ++y) {
+            std::memcpy(rowBuffer_.data(), rows + std::ptrdiff_t{y} * inStep, width);
+            CopyRowsKeyed(rowBuffer_.data(), 0, target + std::ptrdiff_t{y} * outStep, 0, width, 1, source->key_);
         }
-        if (sameRows) {
-            std::memcpy(rowBuffer_.data(), in, width);
-            in = rowBuffer_.data();
-        }
-        CopyRowKeyed(in, out, width, source->key_);
     }
     if (kind_ == Kind::primary)
         Present();
