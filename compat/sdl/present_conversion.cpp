@@ -8,7 +8,8 @@ namespace sdl {
 
 namespace {
 
-__attribute__((target_clones("avx2", "default"))) void ConvertRow(const BYTE* __restrict in, std::uint32_t* __restrict out, int width, const std::uint32_t* colours)
+__attribute__((target_clones("avx2", "default"))) void ConvertRow(
+    const BYTE* __restrict in, std::uint32_t* __restrict out, int width, const std::uint32_t* colours)
 {
     for (int x = 0; x < width; ++x)
         out[x] = colours[in[x]];

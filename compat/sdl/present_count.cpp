@@ -12,8 +12,8 @@ namespace {
 
 unsigned long presents = 0;
 bool checked = false;
-timespec first{};
-timespec last{};
+timespec first {};
+timespec last {};
 
 void Report()
 {

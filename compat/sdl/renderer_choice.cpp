@@ -41,7 +41,8 @@ SDL_Renderer* CreateRenderer(SDL_Window* window)
     SDL_DestroyRenderer(renderer);
     // The window's own surface would otherwise be shown through an OpenGL texture again, costing what was saved.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return software != nullptr ? software : SDL_CreateRenderer(window, -1, 0);
 }
 
 } // namespace sdl

@@ -149,7 +149,7 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
     // The palette is read here and nowhere else, so each picture is shown whole with the entries it was finished with.
     sdl::RowSpan rows = conversion.Update(pixels, pitch, palette);
     if (rows.first != rows.last) {
-        SDL_Rect area{0, rows.first, sdl::pictureWidth, rows.last - rows.first};
+        SDL_Rect area { 0, rows.first, sdl::pictureWidth, rows.last - rows.first };
         SDL_UpdateTexture(display.texture, &area, conversion.Row(rows.first), conversion.Pitch());
     }
     SDL_RenderClear(display.renderer);
