@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "compat/memory_backend.h"
@@ -35,7 +36,13 @@ const std::set<std::string> failableCalls = {
     "LockResource",
 };
 
-std::map<std::string, int> uses;
+// Every name is in place from the start, so that counting a use never allocates on the frame path.
+std::map<std::string, int, std::less<>> uses = [] {
+    std::map<std::string, int, std::less<>> counts;
+    for (const std::string& call : failableCalls)
+        counts[call] = 0;
+    return counts;
+}();
 std::set<std::pair<std::string, int>> planned;
 
 } // namespace
@@ -51,13 +58,15 @@ void FailCall(const std::string& call, int use)
 
 bool InjectedFailure(const char* call)
 {
-    int use = ++uses[call];
-    return planned.count({call, use}) != 0;
+    auto counted = uses.find(std::string_view(call));
+    int use = counted != uses.end() ? ++counted->second : ++uses[call];
+    return !planned.empty() && planned.count({call, use}) != 0;
 }
 
 void ResetFailures()
 {
-    uses.clear();
+    for (auto& counted : uses)
+        counted.second = 0;
     planned.clear();
 }
 

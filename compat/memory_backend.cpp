@@ -95,9 +95,12 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
 void PumpInput()
 {
     auto& injected = compat::injected;
+    auto isDue = [](const compat::InjectedMessage& m) { return m.frame <= compat::framesPresented; };
+    // Most calls find nothing due; they return before the partition, which takes a buffer.
+    if (std::none_of(injected.begin(), injected.end(), isDue))
+        return;
     // Everything due leaves the list before it is posted: earlier frames first, and in the order given within a frame.
-    auto due = std::stable_partition(injected.begin(), injected.end(),
-        [](const compat::InjectedMessage& m) { return m.frame <= compat::framesPresented; });
+    auto due = std::stable_partition(injected.begin(), injected.end(), isDue);
     std::vector<compat::InjectedMessage> ready(injected.begin(), due);
     injected.erase(injected.begin(), due);
     std::stable_sort(ready.begin(), ready.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });

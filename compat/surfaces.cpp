@@ -1,6 +1,7 @@
 // Surfaces of 8-bit pixels in memory: creation, locking, colour keys, palettes and the copy between surfaces.
 #include "compat/surfaces.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -76,6 +77,43 @@ HRESULT CreateOffscreen(const DDSURFACEDESC& desc, LPDIRECTDRAWSURFACE* out)
     return DD_OK;
 }
 
+// Copies `width` pixels except those whose value minus `low` is at most `span`; `in` and `out` do not overlap.
+inline __attribute__((always_inline)) void CopyRowKeyed(
+    const BYTE* __restrict in, BYTE* __restrict out, LONG width, BYTE low, BYTE span)
+{
+    for (LONG x = 0; x < width; ++x) {
+        const BYTE value = in[x];
+        out[x] = static_cast<BYTE>(value - low) <= span ? out[x] : value;
+    }
+}
+
+// Built twice on x86-64, for its baseline and for AVX2, and picked at load time, so one package runs on any of them.
+#if defined(__x86_64__)
+#define WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDEST_VECTORS
+#endif
+
+// Copies `height` rows of `width` pixels, row r from in + r * inStep to out + r * outStep, except the pixels within
+// the key's range; no row overlaps the row it is copied onto.
+WIDEST_VECTORS void CopyRowsKeyed(
+    const BYTE* in, LONG inStep, BYTE* out, LONG outStep, LONG width, LONG height, const DDCOLORKEY& key)
+{
+    const bool keysNothing = key.dwColorSpaceLowValue > 255 || key.dwColorSpaceHighValue < key.dwColorSpaceLowValue;
+    // One unsigned comparison tests both ends of the range; in locals, the key cannot change under the byte writes,
+    // so the loop becomes a select over many pixels at once.
+    const BYTE low = keysNothing ? 0 : static_cast<BYTE>(key.dwColorSpaceLowValue);
+    const BYTE span = keysNothing ? 0 : static_cast<BYTE>(std::min<DWORD>(key.dwColorSpaceHighValue, 255) - low);
+    for (LONG y = 0; y < height; ++y) {
+        const BYTE* from = in + std::ptrdiff_t{y} * inStep;
+        BYTE* to = out + std::ptrdiff_t{y} * outStep;
+        if (keysNothing)
+            std::memcpy(to, from, width);
+        else
+            CopyRowKeyed(from, to, width, low, span);
+    }
+}
+
 } // namespace
 
 Surface::Surface(Kind kind, std::string label, int width, int height, LONG pitch)
@@ -85,6 +123,7 @@ Surface::Surface(Kind kind, std::string label, int width, int height, LONG pitch
     , height_(height)
     , pitch_(pitch)
     , pixels_(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height))
+    , rowBuffer_(static_cast<std::size_t>(width))
 {
 }
 
@@ -244,27 +283,28 @@ HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE3 lpDDSrcSurfa
     if (keyed && !source->keyed_)
         return DDERR_COLORKEYNOTSET;
 
-    // A copy within one surface goes through a buffer, so overlapping rectangles copy as if at once.
-    std::vector<BYTE> staged;
     const BYTE* rows = source->Row(from.top) + from.left;
-    LONG rowStep = source->pitch_;
-    if (source == this) {
-        staged.resize(static_cast<std::size_t>(width) * height);
-        for (LONG y = 0; y < height; ++y)
-            std::memcpy(&staged[y * width], rows + y * rowStep, width);
-        rows = staged.data();
-        rowStep = width;
+    BYTE* target = Row(static_cast<LONG>(dwY)) + dwX;
+    // Within one surface the rows are visited so that each source row is read before a copy overwrites it: upwards
+    // when the target lies lower. Rows never share bytes, so only a copy within the same rows can overlap itself.
+    const bool sameRows = source == this && static_cast<LONG>(dwY) == from.top;
+    LONG inStep = source->pitch_;
+    LONG outStep = pitch_;
+    if (source == this && static_cast<LONG>(dwY) > from.top) {
+        rows += std::ptrdiff_t{height - 1} * inStep;
+        target += std::ptrdiff_t{height - 1} * outStep;
+        inStep = -inStep;
+        outStep = -outStep;
     }
-    for (LONG y = 0; y < height; ++y) {
-        const BYTE* in = rows + y * rowStep;
-        BYTE* out = Row(static_cast<LONG>(dwY) + y) + dwX;
-        if (!keyed) {
-            std::memcpy(out, in, width);
-            continue;
-        }
-        for (LONG x = 0; x < width; ++x) {
-            if (in[x] < source->key_.dwColorSpaceLowValue || in[x] > source->key_.dwColorSpaceHighValue)
-                out[x] = in[x];
+    if (!keyed) {
+        for (LONG y = 0; y < height; ++y)
+            std::memmove(target + std::ptrdiff_t{y} * outStep, rows + std::ptrdiff_t{y} * inStep, width);
+    } else if (!sameRows) {
+        CopyRowsKeyed(rows, inStep, target, outStep, width, height, source->key_);
+    } else {
+        for (LONG y = 0; y < height; ++y) {
+            std::memcpy(rowBuffer_.data(), rows + std::ptrdiff_t{y} * inStep, width);
+            CopyRowsKeyed(rowBuffer_.data(), 0, target + std::ptrdiff_t{y} * outStep, 0, width, 1, source->key_);
         }
     }
     if (kind_ == Kind::primary)

@@ -47,6 +47,8 @@ private:
     int height_;
     LONG pitch_;
     std::vector<BYTE> pixels_;
+    // One row of pixels, for a keyed copy that overlaps itself within a row.
+    std::vector<BYTE> rowBuffer_;
     bool locked_ = false;
     bool keyed_ = false;
     DDCOLORKEY key_{};

@@ -1,16 +1,18 @@
 // The SDL2 presenter: a full-screen-desktop window showing the 640 x 480 picture through its palette, input as window
-// messages, the tick count, message boxes and the pointer.
+// messages, message boxes and the pointer.
 #include "compat/sdl/sdl_backend.h"
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "compat/backend.h"
 #include "compat/sdl/host_window.h"
+#include "compat/sdl/present_conversion.h"
+#include "compat/sdl/present_count.h"
+#include "compat/sdl/renderer_choice.h"
 #include "compat/sdl/sdl_input.h"
 
 namespace sdl {
@@ -72,6 +74,13 @@ namespace backend {
 
 using sdl::display;
 
+namespace {
+
+// The texture keeps the rows of the last picture, so each present uploads only those that changed.
+sdl::PresentConversion conversion(sdl::pictureWidth, sdl::pictureHeight);
+
+} // namespace
+
 bool OpenDisplay()
 {
     if (!sdl::HostHasDisplay()) {
@@ -110,15 +119,18 @@ bool OpenDisplay()
     if (display.window == nullptr)
         return sdl::OpenFailed(hostWindow ? "taking the host's window" : "SDL_CreateWindow");
     // The software renderer puts plain images into a host's window, which works with whatever visual it has.
-    display.renderer = SDL_CreateRenderer(display.window, -1, hostWindow ? SDL_RENDERER_SOFTWARE : 0);
+    display.renderer = hostWindow ? SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE)
+                                  : sdl::CreateRenderer(display.window);
     if (display.renderer == nullptr)
         return sdl::OpenFailed("SDL_CreateRenderer");
     // Scaled with its aspect kept; what the picture does not cover stays black.
     if (SDL_RenderSetLogicalSize(display.renderer, sdl::pictureWidth, sdl::pictureHeight) != 0) {
         return sdl::OpenFailed("SDL_RenderSetLogicalSize");
     }
+    // The texture in the window's own format, so that drawing it is a plain copy; the conversion then starts over.
+    conversion.Invalidate();
     display.texture = SDL_CreateTexture(
-        display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, sdl::pictureWidth, sdl::pictureHeight);
+        display.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, sdl::pictureWidth, sdl::pictureHeight);
     if (display.texture == nullptr)
         return sdl::OpenFailed("SDL_CreateTexture");
     if (!hostWindow) {
@@ -139,26 +151,14 @@ void CloseDisplay()
 
 void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETTEENTRY* palette)
 {
-    if (display.texture == nullptr)
+    if (display.texture == nullptr || width < sdl::pictureWidth || height < sdl::pictureHeight)
         return;
+    sdl::CountPresent();
     // The palette is read here and nowhere else, so each picture is shown whole with the entries it was finished with.
-    Uint32 colours[256];
-    for (int i = 0; i < 256; ++i) {
-        colours[i]
-            = 0xFF000000u | Uint32 { palette[i].peRed } << 16 | Uint32 { palette[i].peGreen } << 8 | palette[i].peBlue;
-    }
-    int rows = height < sdl::pictureHeight ? height : sdl::pictureHeight;
-    int columns = width < sdl::pictureWidth ? width : sdl::pictureWidth;
-    void* texels = nullptr;
-    int texelPitch = 0;
-    if (SDL_LockTexture(display.texture, nullptr, &texels, &texelPitch) == 0) {
-        for (int y = 0; y < rows; ++y) {
-            const BYTE* in = pixels + static_cast<long>(y) * pitch;
-            auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(texels) + static_cast<long>(y) * texelPitch);
-            for (int x = 0; x < columns; ++x)
-                out[x] = colours[in[x]];
-        }
-        SDL_UnlockTexture(display.texture);
+    sdl::RowSpan rows = conversion.Update(pixels, pitch, palette);
+    if (rows.first != rows.last) {
+        SDL_Rect area { 0, rows.first, sdl::pictureWidth, rows.last - rows.first };
+        SDL_UpdateTexture(display.texture, &area, conversion.Row(rows.first), conversion.Pitch());
     }
     SDL_RenderClear(display.renderer);
     SDL_RenderCopy(display.renderer, display.texture, nullptr, nullptr);
@@ -181,12 +181,6 @@ void PumpInput()
     // A host that takes its window away has ended the hack, as its SIGTERM would have.
     if (sdl::HostWindowGone())
         compat::PostInputMessage(WM_CLOSE, 0, 0);
-}
-
-DWORD Ticks()
-{
-    auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 void ShowMessageBox(const char* text, const char* caption)

@@ -155,6 +155,107 @@ TEST_F(BltFastTest, OverlappingCopyWithinOneSurfaceReadsTheSourceFirst)
     EXPECT_THAT(ReadPixels(surface), ElementsAre(ElementsAre(0, 0, 1, 2, 3, 5), ElementsAre(10, 10, 11, 12, 13, 15)));
 }
 
+namespace {
+
+using Pixels = std::vector<std::vector<BYTE>>;
+
+// What a copy of `from` onto (x, y) makes of `target`, pixel by pixel from the definition; `source` and `target` are
+// the pictures before the copy, so a copy within one surface reads its source whole first.
+Pixels Copied(const Pixels& source, Pixels target, RECT from, int x, int y, bool keyed, DWORD low, DWORD high)
+{
+    for (LONG row = from.top; row < from.bottom; ++row) {
+        for (LONG column = from.left; column < from.right; ++column) {
+            const BYTE value = source[row][column];
+            if (!keyed || value < low || value > high)
+                target[y + row - from.top][x + column - from.left] = value;
+        }
+    }
+    return target;
+}
+
+} // namespace
+
+struct RangeCase {
+    const char* name;
+    DDCOLORKEY key; // set with DDCKEY_COLORSPACE
+};
+
+class BltFastRangeTest : public CompatTest, public ::testing::WithParamInterface<RangeCase> { };
+
+// Every index against every width around the vector widths: a range's ends are kept out, indices past 255 match no
+// pixel, and a range whose high end lies below its low end keys nothing.
+TEST_P(BltFastRangeTest, KeysExactlyTheIndicesInTheRangeAtEveryWidth)
+{
+    LPDIRECTDRAW2 directDraw = MakeDirectDraw();
+    const DDCOLORKEY key = GetParam().key;
+    for (DWORD width : {1u, 7u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 97u, 256u, 300u}) {
+        SCOPED_TRACE(width);
+        LPDIRECTDRAWSURFACE3 source = MakeOffscreen(directDraw, width, 2);
+        LPDIRECTDRAWSURFACE3 target = MakeOffscreen(directDraw, width, 2);
+        FillPixels(source, [](DWORD x, DWORD y) { return (x * 7 + y * 131 + 3) % 256; });
+        FillPixels(target, [](DWORD x, DWORD y) { return (x + y) % 5; });
+        DDCOLORKEY set = key;
+        ASSERT_EQ(source->SetColorKey(DDCKEY_SRCBLT | DDCKEY_COLORSPACE, &set), DD_OK);
+        const Pixels before = ReadPixels(target);
+        ASSERT_EQ(target->BltFast(0, 0, source, nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
+        const RECT whole = {0, 0, static_cast<LONG>(width), 2};
+        EXPECT_EQ(ReadPixels(target), Copied(ReadPixels(source), before, whole, 0, 0, true,
+                                          key.dwColorSpaceLowValue, key.dwColorSpaceHighValue));
+        source->Release();
+        target->Release();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, BltFastRangeTest,
+    ::testing::Values(RangeCase{"LowEnd", {0, 3}}, RangeCase{"HighEnd", {250, 255}}, RangeCase{"Middle", {100, 180}},
+        RangeCase{"Everything", {0, 255}}, RangeCase{"HighPast255", {200, 1000}}, RangeCase{"LowPast255", {256, 300}},
+        RangeCase{"HighBelowLow", {9, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OverlapCase {
+    const char* name;
+    int dx;
+    int dy;
+    bool keyed;
+};
+
+class BltFastOverlapTest : public CompatTest, public ::testing::WithParamInterface<OverlapCase> { };
+
+// Within one surface the copy reads its source whole before writing, whichever way the target lies from it; rows
+// wider than a vector show a copy that reads its own output.
+TEST_P(BltFastOverlapTest, CopyWithinOneSurfaceReadsTheSourceFirst)
+{
+    constexpr LONG width = 70;
+    constexpr LONG height = 9;
+    LPDIRECTDRAW2 directDraw = MakeDirectDraw();
+    LPDIRECTDRAWSURFACE3 surface = MakeOffscreen(directDraw, width, height);
+    FillPixels(surface, [](DWORD x, DWORD y) { return (x * 3 + y * 29) % 200; });
+    constexpr DWORD low = 40;
+    constexpr DWORD high = 60;
+    DDCOLORKEY key = {low, high};
+    ASSERT_EQ(surface->SetColorKey(DDCKEY_SRCBLT | DDCKEY_COLORSPACE, &key), DD_OK);
+    const OverlapCase& c = GetParam();
+    const RECT from = {3, 2, width - 3, height - 2};
+    const int x = from.left + c.dx;
+    const int y = from.top + c.dy;
+    const Pixels before = ReadPixels(surface);
+    RECT rect = from;
+    ASSERT_EQ(surface->BltFast(x, y, surface, &rect, c.keyed ? DDBLTFAST_SRCCOLORKEY : 0), DD_OK);
+    EXPECT_EQ(ReadPixels(surface), Copied(before, before, from, x, y, c.keyed, low, high));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, BltFastOverlapTest,
+    ::testing::Values(OverlapCase{"Right", 2, 0, false}, OverlapCase{"Left", -3, 0, false},
+        OverlapCase{"Down", 0, 1, false}, OverlapCase{"Up", 0, -2, false}, OverlapCase{"DownRight", 1, 2, false},
+        OverlapCase{"UpLeft", -2, -1, false}, OverlapCase{"DownLeft", -1, 1, false},
+        OverlapCase{"UpRight", 3, -2, false}, OverlapCase{"OntoItself", 0, 0, false},
+        OverlapCase{"KeyedRight", 2, 0, true}, OverlapCase{"KeyedLeft", -3, 0, true},
+        OverlapCase{"KeyedDown", 0, 1, true}, OverlapCase{"KeyedUp", 0, -2, true},
+        OverlapCase{"KeyedDownRight", 1, 2, true}, OverlapCase{"KeyedUpLeft", -2, -1, true},
+        OverlapCase{"KeyedDownLeft", -1, 1, true}, OverlapCase{"KeyedUpRight", 3, -2, true},
+        OverlapCase{"KeyedOntoItself", 0, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct Shown {
     std::uint32_t number;
     std::vector<std::vector<BYTE>> rows;

@@ -1,0 +1,93 @@
+// The presenter's conversion of 8-bit frames to ARGB8888: an ordinary frame (the palette unchanged, a few rows moved)
+// and a frame after a palette change (every row), beside memcpy and SDL2's 8-bit to ARGB8888 blit of the same frame.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench/fixture.h"
+#include "bench/ratios.h"
+#include "compat/sdl/present_conversion.h"
+
+namespace {
+
+SDL_Surface* SdlFrame(const SizedPictures& p)
+{
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_SetSurfacePalette(frame, SdlPalette());
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(static_cast<BYTE*>(frame->pixels) + y * frame->pitch, &p.frameA[y * p.width], p.width);
+    return frame;
+}
+
+// Frames A and B in turn, as the program presents consecutive frames.
+void PresentOrdinary(benchmark::State& state)
+{
+    const SizedPictures& p = Pictures(state.range(0), state.range(1));
+    sdl::PresentConversion conversion(p.width, p.height);
+    const PALETTEENTRY* palette = LoadedPalette();
+    bool second = false;
+    auto ours = [&] {
+        second = !second;
+        benchmark::DoNotOptimize(conversion.Update(second ? p.frameB.data() : p.frameA.data(), p.width, palette));
+    };
+    ours();
+    for (auto _ : state)
+        ours();
+    SetCostPerPixel(state, static_cast<double>(p.width) * p.height);
+    const std::size_t bytes = static_cast<std::size_t>(p.width) * p.height;
+    std::vector<BYTE> in(bytes, 1), out(bytes);
+    SDL_Surface* frame = SdlFrame(p);
+    SetRatios(
+        state, ours, [&] { std::memcpy(out.data(), in.data(), bytes); },
+        [&] { SDL_BlitSurface(frame, nullptr, p.sdlArgb, nullptr); });
+    SDL_FreeSurface(frame);
+}
+
+// The same frame under two palettes in turn, so that every row is converted every time.
+void PresentPaletteChanged(benchmark::State& state)
+{
+    const SizedPictures& p = Pictures(state.range(0), state.range(1));
+    sdl::PresentConversion conversion(p.width, p.height);
+    PALETTEENTRY palettes[2][256];
+    std::memcpy(palettes[0], LoadedPalette(), sizeof palettes[0]);
+    for (int i = 0; i < 256; ++i)
+        palettes[1][i]
+            = { static_cast<BYTE>(palettes[0][i].peRed / 2), palettes[0][i].peGreen, palettes[0][i].peBlue, 0 };
+    bool second = false;
+    auto ours = [&] {
+        second = !second;
+        benchmark::DoNotOptimize(conversion.Update(p.frameA.data(), p.width, palettes[second]));
+    };
+    for (auto _ : state)
+        ours();
+    SetCostPerPixel(state, static_cast<double>(p.width) * p.height);
+    const std::size_t bytes = static_cast<std::size_t>(p.width) * p.height * 4;
+    std::vector<BYTE> in(bytes, 1), out(bytes);
+    SDL_Surface* frame = SdlFrame(p);
+    SetRatios(
+        state, ours, [&] { std::memcpy(out.data(), in.data(), bytes); },
+        [&] { SDL_BlitSurface(frame, nullptr, p.sdlArgb, nullptr); });
+    SDL_FreeSurface(frame);
+}
+
+void SdlConversion(benchmark::State& state)
+{
+    const SizedPictures& p = Pictures(state.range(0), state.range(1));
+    SDL_Surface* frame = SdlFrame(p);
+    for (auto _ : state)
+        SDL_BlitSurface(frame, nullptr, p.sdlArgb, nullptr);
+    SetCostPerPixel(state, static_cast<double>(p.width) * p.height);
+    SDL_FreeSurface(frame);
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({ 640, 480 })->Args({ 1280, 960 })->Args({ 2560, 1920 })->ArgNames({ "w", "h" });
+}
+
+} // namespace
+
+BENCHMARK(PresentOrdinary)->Apply(Sizes);
+BENCHMARK(PresentPaletteChanged)->Apply(Sizes);
+BENCHMARK(SdlConversion)->Apply(Sizes);
