@@ -5,7 +5,7 @@ zu5_packages=(
   cmake g++ pkg-config file
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core libpng-dev libgif-dev
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   g++-mingw-w64-i686 mingw-w64-tools
   xvfb xdotool x11-apps
 )
