@@ -23,10 +23,11 @@ struct Outcome {
     std::string errors;
 };
 
-Outcome RunTool(const std::string& arguments)
+// `shellPrefix` runs in the shell before the tool starts, to set its limits.
+Outcome RunTool(const std::string& arguments, const std::string& shellPrefix = "")
 {
     const fs::path errors = fs::temp_directory_path() / ("zu5-frames-errors-" + std::to_string(getpid()));
-    const std::string command = std::string(ZU5_FRAMES_TOOL) + " " + arguments + " 2>" + errors.string();
+    const std::string command = shellPrefix + std::string(ZU5_FRAMES_TOOL) + " " + arguments + " 2>" + errors.string();
     const int status = std::system(command.c_str());
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
     if (std::FILE* file = std::fopen(errors.c_str(), "r")) {
@@ -171,5 +172,34 @@ TEST_F(FramesTool, NamesAnOutputItCannotWrite)
         const Outcome outcome = RunTool("--count 2 " + target);
         EXPECT_EQ(outcome.exitCode, 1) << target;
         EXPECT_NE(outcome.errors.find(blocked), std::string::npos) << target << ": " << outcome.errors;
+    }
+}
+
+// Writes that fail part-way, as on a full disk, leave no file behind: neither the half-written one nor a temporary
+// one. The shell's file-size limit makes the writes fail for real (with SIGXFSZ ignored, they fail with EFBIG).
+TEST_F(FramesTool, LeavesNothingHalfWrittenWhenAWriteFails)
+{
+    struct Case {
+        std::string name;
+        std::string arguments;
+        int limitBlocks;  // of 512 bytes: a frame's PNG takes about 110 kB, the GIF's first frame about 150 kB
+        std::string named;
+    };
+    const fs::path out = dir / "out";
+    const Case cases[] = {
+        {"a PNG frame", "--count 3 --out " + out.string(), 100, "frame-000000.png"},
+        {"a GIF after its first frames", "--count 40 --gif " + (out / "run.gif").string(), 400, "run.gif"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const Outcome outcome =
+            RunTool("--tick 1 " + c.arguments, "trap '' XFSZ; ulimit -f " + std::to_string(c.limitBlocks) + "; ");
+        EXPECT_EQ(outcome.exitCode, 1) << c.name;
+        EXPECT_NE(outcome.errors.find((out / c.named).string()), std::string::npos) << c.name << ": " << outcome.errors;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(out))
+            left.push_back(entry.path().filename().string());
+        EXPECT_TRUE(left.empty()) << c.name << ": left " << ::testing::PrintToString(left);
     }
 }
