@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -37,6 +38,7 @@ const std::set<std::string> failableCalls = {
 
 std::map<std::string, int> uses;
 std::set<std::pair<std::string, int>> planned;
+std::function<HRESULT(const std::string&, int)> plan;
 
 } // namespace
 
@@ -49,16 +51,29 @@ void FailCall(const std::string& call, int use)
     planned.insert({call, use});
 }
 
-bool InjectedFailure(const char* call)
+HRESULT InjectedFailure(const char* call, HRESULT usual)
 {
     int use = ++uses[call];
-    return planned.count({call, use}) != 0;
+    if (planned.count({call, use}) != 0)
+        return usual;
+    return plan ? plan(call, use) : 0;
+}
+
+bool InjectedFailure(const char* call)
+{
+    return InjectedFailure(call, 1) != 0;
+}
+
+void SetFailurePlan(std::function<HRESULT(const std::string& call, int use)> decide)
+{
+    plan = std::move(decide);
 }
 
 void ResetFailures()
 {
     uses.clear();
     planned.clear();
+    plan = nullptr;
 }
 
 } // namespace compat

@@ -7,10 +7,7 @@
 
 #include <cstdio>
 
-// A program that never ends its loop must not hang the suite.
-constexpr unsigned childTimeLimitSeconds = 60;
-
-void RunIsolated(const std::function<void()>& body)
+void RunIsolated(const std::function<void()>& body, unsigned childTimeLimitSeconds)
 {
     std::fflush(stdout);
     std::fflush(stderr);
