@@ -22,6 +22,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto endingTime = 1s;
+// Ending on a signal is not a matter of the user's patience; a loaded machine and the sanitizers' exit get time.
+constexpr auto signalEndingTime = 5s;
 constexpr auto startUpTime = 20s;
 
 // zu5 on the server with the environment our programs get.
@@ -111,7 +113,7 @@ TEST_P(EndsOnTheSignal, AsOnACloseRequest)
     auto zu5 = StartZu5(server);
     ASSERT_TRUE(SceneShown(server, *zu5));
     ASSERT_EQ(kill(zu5->Id(), GetParam().signal), 0);
-    EXPECT_EQ(zu5->WaitForExit(endingTime), 0) << zu5->Errors();
+    EXPECT_EQ(zu5->WaitForExit(signalEndingTime), 0) << zu5->Errors();
     EXPECT_EQ(watch.FindShownWindow("ZU5"), 0u);
 }
 
@@ -129,7 +131,7 @@ TEST_P(WhileTheBoxIsOpen, TheSignalEndsTheProgramAndTheBox)
     ASSERT_NE(WaitForWindow(watch, *zu5), 0u) << "no box titled ZU5: " << zu5->Errors();
     const std::vector<pid_t> helpers = Children(zu5->Id());
     ASSERT_EQ(kill(zu5->Id(), GetParam().signal), 0);
-    EXPECT_EQ(zu5->WaitForExit(endingTime), 0) << zu5->Errors();
+    EXPECT_EQ(zu5->WaitForExit(signalEndingTime), 0) << zu5->Errors();
     const auto deadline = std::chrono::steady_clock::now() + endingTime;
     bool left = true;
     while (left && std::chrono::steady_clock::now() < deadline) {
