@@ -203,3 +203,39 @@ TEST_F(FramesTool, LeavesNothingHalfWrittenWhenAWriteFails)
         EXPECT_TRUE(left.empty()) << c.name << ": left " << ::testing::PrintToString(left);
     }
 }
+
+// A real full disk: a small tmpfs of its own, mounted in a mount namespace of the tool's own, so nothing outside sees
+// it. The first frame fits and is kept whole; the second fills the disk and leaves nothing behind. Where the machine
+// allows no mount namespace or tmpfs (no privileges, no unshare), the case is skipped with the reason.
+TEST_F(FramesTool, KeepsTheFramesItFinishedWhenTheDiskFills)
+{
+    const fs::path disk = dir / "disk";
+    fs::create_directories(disk);
+    const fs::path errors = dir / "errors", code = dir / "code", listing = dir / "listing", first = dir / "first.png";
+    const std::string script =
+        "mount -t tmpfs -o size=200k zu5-frames-test \"$1\" || exit 77; "
+        "\"$2\" --count 3 --out \"$1/out\" 2>\"$3\"; echo $? >\"$4\"; ls -A \"$1/out\" >\"$5\"; "
+        "cp \"$1/out/frame-000000.png\" \"$6\" 2>/dev/null; exit 0";
+    const std::string command = "unshare --mount --propagation private sh -c '" + script + "' sh " + disk.string() +
+                                " " + ZU5_FRAMES_TOOL + " " + errors.string() + " " + code.string() + " " +
+                                listing.string() + " " + first.string() + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        GTEST_SKIP() << "no mount namespace with a tmpfs here (unshare or mount refused)";
+    auto read = [](const fs::path& path) {
+        std::string text;
+        if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+            char buffer[4096];
+            text.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+            std::fclose(file);
+        }
+        return text;
+    };
+    EXPECT_EQ(read(code), "1\n");
+    EXPECT_NE(read(errors).find("frame-000001.png"), std::string::npos) << read(errors);
+    EXPECT_EQ(read(listing), "frame-000000.png\n") << "only the finished frame, and no temporary file";
+    Png png;
+    ASSERT_TRUE(ReadPng(first, png)) << "the finished frame is whole";
+    EXPECT_EQ(png.width, 640u);
+    EXPECT_EQ(png.height, 480u);
+}
