@@ -1,10 +1,10 @@
 // Failures planned by tests for the n-th use of a named call, and the count of uses of each call since reset.
 #include "compat/failures.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
-#include <functional>
 #include <string>
 #include <utility>
 
