@@ -1,6 +1,7 @@
 // Failures planned by tests for the n-th use of a named call, and the count of uses of each call since reset.
 #include "compat/failures.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -44,6 +45,7 @@ std::map<std::string, int, std::less<>> uses = [] {
     return counts;
 }();
 std::set<std::pair<std::string, int>> planned;
+std::function<HRESULT(const std::string&, int)> plan;
 
 } // namespace
 
@@ -56,11 +58,25 @@ void FailCall(const std::string& call, int use)
     planned.insert({call, use});
 }
 
-bool InjectedFailure(const char* call)
+HRESULT InjectedFailure(const char* call, HRESULT usual)
 {
     auto counted = uses.find(std::string_view(call));
-    int use = counted != uses.end() ? ++counted->second : ++uses[call];
-    return !planned.empty() && planned.count({call, use}) != 0;
+    if (counted == uses.end())
+        counted = uses.emplace(call, 0).first;
+    int use = ++counted->second;
+    if (!planned.empty() && planned.count({ counted->first, use }) != 0)
+        return usual;
+    return plan ? plan(counted->first, use) : 0;
+}
+
+bool InjectedFailure(const char* call)
+{
+    return InjectedFailure(call, 1) != 0;
+}
+
+void SetFailurePlan(std::function<HRESULT(const std::string& call, int use)> decide)
+{
+    plan = std::move(decide);
 }
 
 void ResetFailures()
@@ -68,6 +84,7 @@ void ResetFailures()
     for (auto& counted : uses)
         counted.second = 0;
     planned.clear();
+    plan = nullptr;
 }
 
 } // namespace compat

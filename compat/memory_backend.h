@@ -33,6 +33,10 @@ void InjectMessage(std::uint32_t frame, UINT message, WPARAM wParam, LPARAM lPar
 // RegisterClassExA, CreateWindowExA, FindResourceA, LoadResource, LockResource. Any other name throws
 // std::invalid_argument.
 void FailCall(const std::string& call, int use);
+// Asked at every use of a call that can fail (after the failures planned with FailCall): 0 lets the use go ahead;
+// anything else makes it fail, and the DirectDraw calls BltFast, Lock, SetPalette, GetEntries and SetEntries then
+// return that value (DDERR_SURFACELOST, say); the others fail as FailCall makes them. Empty removes the plan.
+void SetFailurePlan(std::function<HRESULT(const std::string& call, int use)> plan);
 
 // The screen at one present.
 struct Frame {

@@ -36,8 +36,8 @@ HRESULT Palette::QueryInterface(REFIID riid, LPVOID* ppvObject)
 
 HRESULT Palette::GetEntries(DWORD dwFlags, DWORD dwBase, DWORD dwNumEntries, LPPALETTEENTRY lpEntries)
 {
-    if (InjectedFailure("GetEntries"))
-        return DDERR_GENERIC;
+    if (HRESULT failure = InjectedFailure("GetEntries", DDERR_GENERIC))
+        return failure;
     if (!CheckAlive("GetEntries"))
         return DDERR_INVALIDOBJECT;
     if (dwFlags != 0 || lpEntries == nullptr || !WithinPalette(dwBase, dwNumEntries))
@@ -48,8 +48,8 @@ HRESULT Palette::GetEntries(DWORD dwFlags, DWORD dwBase, DWORD dwNumEntries, LPP
 
 HRESULT Palette::SetEntries(DWORD dwFlags, DWORD dwStartingEntry, DWORD dwCount, LPPALETTEENTRY lpEntries)
 {
-    if (InjectedFailure("SetEntries"))
-        return DDERR_GENERIC;
+    if (HRESULT failure = InjectedFailure("SetEntries", DDERR_GENERIC))
+        return failure;
     if (!CheckAlive("SetEntries"))
         return DDERR_INVALIDOBJECT;
     if (dwFlags != 0 || lpEntries == nullptr || !WithinPalette(dwStartingEntry, dwCount))

@@ -173,8 +173,8 @@ HRESULT Surface::GetAttachedSurface(LPDDSCAPS lpDDSCaps, LPDIRECTDRAWSURFACE3* l
 
 HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE lpDDPalette)
 {
-    if (InjectedFailure("SetPalette"))
-        return DDERR_GENERIC;
+    if (HRESULT failure = InjectedFailure("SetPalette", DDERR_GENERIC))
+        return failure;
     if (!CheckAlive("SetPalette"))
         return DDERR_INVALIDOBJECT;
     auto* next = static_cast<Palette*>(lpDDPalette);
@@ -191,8 +191,8 @@ HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE lpDDPalette)
 
 HRESULT Surface::Lock(LPRECT lpDestRect, LPDDSURFACEDESC lpDDSurfaceDesc, DWORD, HANDLE)
 {
-    if (InjectedFailure("Lock"))
-        return DDERR_GENERIC;
+    if (HRESULT failure = InjectedFailure("Lock", DDERR_GENERIC))
+        return failure;
     if (!CheckAlive("Lock"))
         return DDERR_INVALIDOBJECT;
     if (lpDDSurfaceDesc == nullptr || lpDDSurfaceDesc->dwSize != sizeof(DDSURFACEDESC))
@@ -255,8 +255,8 @@ HRESULT Surface::SetColorKey(DWORD dwFlags, LPDDCOLORKEY lpDDColorKey)
 
 HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE3 lpDDSrcSurface, LPRECT lpSrcRect, DWORD dwTrans)
 {
-    if (InjectedFailure("BltFast"))
-        return DDERR_GENERIC;
+    if (HRESULT failure = InjectedFailure("BltFast", DDERR_GENERIC))
+        return failure;
     if (!CheckAlive("BltFast"))
         return DDERR_INVALIDOBJECT;
     if (lpDDSrcSurface == nullptr)

@@ -14,9 +14,10 @@ static int savedRed[256];
 static int savedGreen[256];
 static int savedBlue[256];
 
+// A read that fails leaves the buffer as it was, so it starts out black rather than holding whatever the stack held.
 static void SavePalette()
 {
-    PALETTEENTRY entries[256];
+    PALETTEENTRY entries[256] = {};
     palette->GetEntries(0, 0, 256, entries);
     for (int i = 0; i < 256; ++i) {
         savedRed[i] = entries[i].peRed;
@@ -47,7 +48,7 @@ int FadeStep()
         paletteSaved = 1;
     }
 
-    PALETTEENTRY entries[256];
+    PALETTEENTRY entries[256] = {};
     palette->GetEntries(0, 0, 256, entries);
     if (fadeDirection != 0) {
         const int k = ClampPercent(fadeCounter - fadeHalf);

@@ -9,10 +9,13 @@
 #include <cstring>
 
 #include "compat/backend.h"
+#include "compat/sdl/display_depth.h"
 #include "compat/sdl/host_window.h"
 #include "compat/sdl/present_conversion.h"
 #include "compat/sdl/present_count.h"
+#include "compat/sdl/quit_signals.h"
 #include "compat/sdl/renderer_choice.h"
+#include "compat/sdl/screen_claim.h"
 #include "compat/sdl/sdl_input.h"
 
 namespace sdl {
@@ -52,6 +55,7 @@ void ReleaseDisplay()
         SDL_DestroyWindow(display.window);
     display = Display {};
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ReleaseScreen();
 }
 
 bool OpenFailed(const char* step)
@@ -87,6 +91,13 @@ bool OpenDisplay()
         std::fprintf(stderr, "zu5: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
         return false;
     }
+    sdl::InstallQuitSignals();
+    // A second full-screen zu5 on this screen ends here, before it takes anything; the program has nothing to give
+    // back yet. A host's window is the host's to give: it runs one hack on each of its monitors.
+    if (!sdl::DrawsOnHostWindow() && !sdl::ClaimScreen()) {
+        std::fprintf(stderr, "zu5: already running on this screen\n");
+        std::exit(0);
+    }
     // The program paces itself at 20 ms a frame, so presenting must not wait for the monitor.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -96,6 +107,7 @@ bool OpenDisplay()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "zu5: SDL cannot open the display: %s\n", SDL_GetError());
+        sdl::ReleaseScreen();
         return false;
     }
     // Failing the desktop's, SDL falls back on video drivers that show nothing.
@@ -103,6 +115,15 @@ bool OpenDisplay()
     if (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) {
         std::fprintf(stderr, "zu5: SDL cannot open the display: it found only its \"%s\" video driver\n", driver);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl::ReleaseScreen();
+        return false;
+    }
+    const char* format = "";
+    if (!sdl::DesktopDepthSupported(format)) {
+        std::fprintf(stderr,
+            "zu5: the display's pixel format (%s) is not one SDL draws on; zu5 needs 15 bits per pixel or more\n",
+            format);
+        sdl::ReleaseDisplay();
         return false;
     }
     // The window starts as large as the whole display, so that it covers it even where no window manager makes it full
@@ -171,6 +192,8 @@ void PumpInput()
 {
     if (display.window == nullptr)
         return;
+    if (sdl::TakeQuitRequest())
+        compat::PostInputMessage(WM_CLOSE, 0, 0);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         sdl::WindowMessage message;
@@ -187,9 +210,18 @@ void ShowMessageBox(const char* text, const char* caption)
 {
     // Over a host's window a box would stay unseen behind the host's grab, and keep the host waiting.
     if (sdl::HostHasDisplay() && !sdl::DrawsOnHostWindow()) {
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, display.window) == 0)
+        SDL_MessageBoxButtonData button
+            = { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK" };
+        const SDL_MessageBoxData box
+            = { SDL_MESSAGEBOX_INFORMATION, display.window, caption, text, 1, &button, sdl::MessageBoxColours() };
+        int pressed = 0;
+        sdl::BeginMessageBox();
+        const int shown = SDL_ShowMessageBox(&box, &pressed);
+        sdl::EndMessageBox();
+        // A signal that asked the program to end closed the box; it has been seen.
+        if (shown == 0 || sdl::QuitRequested())
             return;
-        std::fprintf(stderr, "zu5: SDL_ShowSimpleMessageBox failed: %s\n", SDL_GetError());
+        std::fprintf(stderr, "zu5: SDL_ShowMessageBox failed: %s\n", SDL_GetError());
     }
     std::fprintf(stderr, "%s: %s\n", caption, text);
 }

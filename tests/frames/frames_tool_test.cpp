@@ -23,10 +23,11 @@ struct Outcome {
     std::string errors;
 };
 
-Outcome RunTool(const std::string& arguments)
+// `shellPrefix` runs in the shell before the tool starts, to set its limits.
+Outcome RunTool(const std::string& arguments, const std::string& shellPrefix = "")
 {
     const fs::path errors = fs::temp_directory_path() / ("zu5-frames-errors-" + std::to_string(getpid()));
-    const std::string command = std::string(ZU5_FRAMES_TOOL) + " " + arguments + " 2>" + errors.string();
+    const std::string command = shellPrefix + std::string(ZU5_FRAMES_TOOL) + " " + arguments + " 2>" + errors.string();
     const int status = std::system(command.c_str());
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
     if (std::FILE* file = std::fopen(errors.c_str(), "r")) {
@@ -172,4 +173,69 @@ TEST_F(FramesTool, NamesAnOutputItCannotWrite)
         EXPECT_EQ(outcome.exitCode, 1) << target;
         EXPECT_NE(outcome.errors.find(blocked), std::string::npos) << target << ": " << outcome.errors;
     }
+}
+
+// Writes that fail part-way, as on a full disk, leave no file behind: neither the half-written one nor a temporary
+// one. The shell's file-size limit makes the writes fail for real (with SIGXFSZ ignored, they fail with EFBIG).
+TEST_F(FramesTool, LeavesNothingHalfWrittenWhenAWriteFails)
+{
+    struct Case {
+        std::string name;
+        std::string arguments;
+        int limitBlocks;  // of 512 bytes: a frame's PNG takes about 110 kB, the GIF's first frame about 150 kB
+        std::string named;
+    };
+    const fs::path out = dir / "out";
+    const Case cases[] = {
+        {"a PNG frame", "--count 3 --out " + out.string(), 100, "frame-000000.png"},
+        {"a GIF after its first frames", "--count 40 --gif " + (out / "run.gif").string(), 400, "run.gif"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const Outcome outcome =
+            RunTool("--tick 1 " + c.arguments, "trap '' XFSZ; ulimit -f " + std::to_string(c.limitBlocks) + "; ");
+        EXPECT_EQ(outcome.exitCode, 1) << c.name;
+        EXPECT_NE(outcome.errors.find((out / c.named).string()), std::string::npos) << c.name << ": " << outcome.errors;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(out))
+            left.push_back(entry.path().filename().string());
+        EXPECT_TRUE(left.empty()) << c.name << ": left " << ::testing::PrintToString(left);
+    }
+}
+
+// A real full disk: a small tmpfs of its own, mounted in a mount namespace of the tool's own, so nothing outside sees
+// it. The first frame fits and is kept whole; the second fills the disk and leaves nothing behind. Where the machine
+// allows no mount namespace or tmpfs (no privileges, no unshare), the case is skipped with the reason.
+TEST_F(FramesTool, KeepsTheFramesItFinishedWhenTheDiskFills)
+{
+    const fs::path disk = dir / "disk";
+    fs::create_directories(disk);
+    const fs::path errors = dir / "errors", code = dir / "code", listing = dir / "listing", first = dir / "first.png";
+    const std::string script =
+        "mount -t tmpfs -o size=200k zu5-frames-test \"$1\" || exit 77; "
+        "\"$2\" --count 3 --out \"$1/out\" 2>\"$3\"; echo $? >\"$4\"; ls -A \"$1/out\" >\"$5\"; "
+        "cp \"$1/out/frame-000000.png\" \"$6\" 2>/dev/null; exit 0";
+    const std::string command = "unshare --mount --propagation private sh -c '" + script + "' sh " + disk.string() +
+                                " " + ZU5_FRAMES_TOOL + " " + errors.string() + " " + code.string() + " " +
+                                listing.string() + " " + first.string() + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        GTEST_SKIP() << "no mount namespace with a tmpfs here (unshare or mount refused)";
+    auto read = [](const fs::path& path) {
+        std::string text;
+        if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+            char buffer[4096];
+            text.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+            std::fclose(file);
+        }
+        return text;
+    };
+    EXPECT_EQ(read(code), "1\n");
+    EXPECT_NE(read(errors).find("frame-000001.png"), std::string::npos) << read(errors);
+    EXPECT_EQ(read(listing), "frame-000000.png\n") << "only the finished frame, and no temporary file";
+    Png png;
+    ASSERT_TRUE(ReadPng(first, png)) << "the finished frame is whole";
+    EXPECT_EQ(png.width, 640u);
+    EXPECT_EQ(png.height, 480u);
 }

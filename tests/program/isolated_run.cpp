@@ -7,10 +7,11 @@
 
 #include <cstdio>
 
-// A program that never ends its loop must not hang the suite.
-constexpr unsigned childTimeLimitSeconds = 60;
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
-void RunIsolated(const std::function<void()>& body)
+void RunIsolated(const std::function<void()>& body, unsigned childTimeLimitSeconds)
 {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -19,9 +20,15 @@ void RunIsolated(const std::function<void()>& body)
     if (child == 0) {
         alarm(childTimeLimitSeconds);
         body();
+#if defined(__SANITIZE_ADDRESS__)
+        // The child leaves by _exit, past the leak check that runs at a normal exit, so it runs here.
+        const bool leaked = __lsan_do_recoverable_leak_check() != 0;
+#else
+        const bool leaked = false;
+#endif
         std::fflush(stdout);
         std::fflush(stderr);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
+        _exit(::testing::Test::HasFailure() || leaked ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

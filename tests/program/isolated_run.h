@@ -4,4 +4,5 @@
 #include <functional>
 
 // The body's failures are printed by the child; the parent fails the test when the child does.
-void RunIsolated(const std::function<void()>& body);
+// A program that never ends its loop must not hang the suite: the child is ended after `childTimeLimitSeconds`.
+void RunIsolated(const std::function<void()>& body, unsigned childTimeLimitSeconds = 60);

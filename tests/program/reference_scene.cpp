@@ -52,11 +52,19 @@ static void DrawSphereAt(std::vector<std::uint8_t>& canvas, const std::vector<st
 
 std::vector<std::uint8_t> ReferenceScene(int rowA, int rowB, const std::vector<std::uint8_t>* sphere)
 {
+    return ReferenceSceneShowing(rowA, rowB, true, true, sphere);
+}
+
+std::vector<std::uint8_t> ReferenceSceneShowing(int rowA, int rowB, bool showA, bool showB,
+                                                const std::vector<std::uint8_t>* sphere)
+{
     const ReferencePictures& pictures = Pictures();
     const std::vector<std::uint8_t>& ball = sphere ? *sphere : pictures.sphere;
     std::vector<std::uint8_t> canvas = pictures.backdrop;
-    DrawSphereAt(canvas, ball, pictures.key, orbitA[rowA]);
-    DrawSphereAt(canvas, ball, pictures.key, orbitB[rowB]);
+    if (showA)
+        DrawSphereAt(canvas, ball, pictures.key, orbitA[rowA]);
+    if (showB)
+        DrawSphereAt(canvas, ball, pictures.key, orbitB[rowB]);
     for (std::size_t i = 0; i < canvas.size(); ++i)
         if (pictures.overlay[i] != pictures.key)
             canvas[i] = pictures.overlay[i];

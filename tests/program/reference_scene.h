@@ -19,3 +19,6 @@ const ReferencePictures& Pictures();
 // Backdrop, sphere at orbitA[rowA], sphere at orbitB[rowB], overlay, with the overlay's key left out of the last
 // three; `sphere` (30 x 30) stands in for the committed sphere when given.
 std::vector<std::uint8_t> ReferenceScene(int rowA, int rowB, const std::vector<std::uint8_t>* sphere = nullptr);
+// The same with either sphere left out, as when its copy fails.
+std::vector<std::uint8_t> ReferenceSceneShowing(int rowA, int rowB, bool showA, bool showB,
+                                                const std::vector<std::uint8_t>* sphere = nullptr);

@@ -1,7 +1,11 @@
 // Start-up: the argument text, the random starting points and every way the set-up can fail.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -204,4 +208,93 @@ TEST(ReleaseDisplay, ASecondReleaseDoesNothing)
         EXPECT_EQ(Journal().freed, releaseOrder);
         EXPECT_TRUE(Journal().errors.empty());
     });
+}
+
+namespace {
+
+// The uses of failable calls that a start-up makes, in order, up to the first frame's first copy.
+std::vector<std::pair<std::string, int>> StartUpCalls()
+{
+    std::vector<std::pair<std::string, int>> calls;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return calls;
+    // The walk is recorded in a child of its own, like every run, and handed back line by line.
+    RunIsolated([&pipeEnds] {
+        compat::Reset();
+        bool framing = false;
+        std::string lines;
+        compat::SetFailurePlan([&](const std::string& call, int use) -> HRESULT {
+            framing = framing || call == "BltFast";
+            if (!framing)
+                lines += call + " " + std::to_string(use) + "\n";
+            return 0;
+        });
+        RunProgram("/s", 1);
+        EXPECT_EQ(write(pipeEnds[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    });
+    close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    std::istringstream lines(text);
+    std::string call;
+    for (int use; lines >> call >> use;)
+        calls.emplace_back(call, use);
+    return calls;
+}
+
+} // namespace
+
+// Every use of every call that can fail during start-up, failed in turn: the program ends with 0, leaves nothing
+// alive and touches nothing released, and shows the message exactly where a failure goes through StartupFailed.
+TEST(StartupFailure, EveryCallThatCanFailAtStartUp)
+{
+    const auto calls = StartUpCalls();
+    std::set<std::string> names;
+    for (const auto& [call, use] : calls)
+        names.insert(call);
+    EXPECT_EQ(names,
+        (std::set<std::string> { "RegisterClassExA", "CreateWindowExA", "DirectDrawCreate", "SetCooperativeLevel",
+            "QueryInterface", "SetDisplayMode", "CreateSurface", "GetAttachedSurface", "FindResourceA", "LoadResource",
+            "LockResource", "Lock", "Unlock", "CreatePalette", "SetPalette", "SetColorKey" }));
+    for (const auto& [call, use] : calls) {
+        RunIsolated([call = call, use = use] {
+            const std::string where = call + " #" + std::to_string(use);
+            enum class Outcome { silentEnd, runsOn, runsWithoutAWindow, message };
+            Outcome expected = Outcome::message;
+            if (call == "RegisterClassExA" || call == "DirectDrawCreate" || (call == "QueryInterface" && use == 1))
+                expected = Outcome::silentEnd;
+            // The overlay's load is the one unlock that matters: left locked, it cannot be locked for its key.
+            else if (call == "SetCooperativeLevel" || (call == "Unlock" && use != 4))
+                expected = Outcome::runsOn;
+            else if (call == "CreateWindowExA")
+                expected = Outcome::runsWithoutAWindow;
+            compat::Reset();
+            compat::FailCall(call, use);
+            // Without a window no input reaches the program; the quit message is the one way out left.
+            if (expected == Outcome::runsWithoutAWindow)
+                compat::SetPresentHook([](const compat::Frame& shown) {
+                    if (shown.number == 1)
+                        PostQuitMessage(0);
+                });
+            EXPECT_EQ(RunProgram("/s", 2), 0) << where;
+            const auto& journal = Journal();
+            const bool running = expected == Outcome::runsOn || expected == Outcome::runsWithoutAWindow;
+            EXPECT_EQ(compat::FramesPresented(), running ? 2u : 0u) << where;
+            EXPECT_EQ(journal.messageBoxes.size(), expected == Outcome::message ? 1u : 0u) << where;
+            if (expected == Outcome::message && !journal.messageBoxes.empty()) {
+                EXPECT_EQ(journal.messageBoxes[0].text, failureText) << where;
+            }
+            EXPECT_EQ(
+                journal.destroyedWindows.size(), expected == Outcome::message || expected == Outcome::runsOn ? 1u : 0u)
+                << where;
+            EXPECT_TRUE(compat::LiveObjects().empty()) << where;
+            EXPECT_FALSE(compat::DisplayOpen()) << where;
+            EXPECT_TRUE(journal.errors.empty()) << where << ": " << (journal.errors.empty() ? "" : journal.errors[0]);
+        });
+    }
+    std::printf("%zu uses of %zu calls failed in turn\n", calls.size(), names.size());
 }

@@ -142,3 +142,12 @@ std::optional<int> RunTool(const std::vector<std::string>& argv, const Environme
     output = tool.Output();
     return code;
 }
+
+EnvironmentChanges ProgramEnvironment()
+{
+#ifdef ZU5_PROGRAM_PRELOAD
+    return {{"LD_PRELOAD", std::string(ZU5_PROGRAM_PRELOAD)}};
+#else
+    return {};
+#endif
+}

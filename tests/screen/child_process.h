@@ -43,3 +43,8 @@ private:
 // `output` receives what it wrote on standard output.
 std::optional<int> RunTool(const std::vector<std::string>& argv, const EnvironmentChanges& changes,
                            std::string& output, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// What our own programs get in their environment besides a test's choices. Under the sanitizers Mesa's driver is
+// preloaded after the sanitizers' runtime: SDL unloads it before the leak check at exit, and what it leaves behind
+// can then no longer be told from our own leaks by the library's name.
+EnvironmentChanges ProgramEnvironment();

@@ -52,6 +52,8 @@ public:
         std::vector<std::string> argv{ZU5_PROGRAM};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         EnvironmentChanges environment = server_.Environment();
+        const EnvironmentChanges program = ProgramEnvironment();
+        environment.insert(environment.end(), program.begin(), program.end());
         environment.insert(environment.end(), extra.begin(), extra.end());
         program_ = std::make_unique<ChildProcess>(argv, environment);
         return program_->Started();

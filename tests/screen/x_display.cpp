@@ -13,14 +13,14 @@
 #include <cstring>
 #include <thread>
 
-XvfbServer::XvfbServer(int width, int height)
+XvfbServer::XvfbServer(int width, int height, int depth)
 {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return;
     // With -displayfd the server picks a free display itself and writes its number once it accepts connections;
     // -noreset keeps its state, the pointer's place included, whenever the last of the tools' connections closes.
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     server_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{ZU5_XVFB, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
         EnvironmentChanges{}, pipeEnds[1]);
@@ -93,6 +93,33 @@ int Shift(std::uint32_t mask)
 
 }  // namespace
 
+// Pixels that are indices into the colour table the dump carries: pixel value (32 bits), then red, green and blue
+// (16 bits each), flags and a pad byte.
+static bool ReadMappedPixels(const std::string& dump, std::size_t tableStart, std::uint32_t colours, std::uint32_t width,
+                             std::uint32_t height, std::size_t rowBytes, ScreenImage& image, std::string& error)
+{
+    const std::size_t start = tableStart + colours * std::size_t{12};
+    if (dump.size() < start + rowBytes * height || rowBytes < width) {
+        error = "xwd dump shorter than its colour table and pixels";
+        return false;
+    }
+    std::uint32_t rgb[256] = {};
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        const std::size_t at = tableStart + i * std::size_t{12};
+        const std::uint32_t pixel = BigEndian32(dump, at);
+        auto channel = [&](int n) { return static_cast<std::uint32_t>(static_cast<unsigned char>(dump[at + 4 + 2 * n])); };
+        if (pixel < 256)
+            rgb[pixel] = channel(0) << 16 | channel(1) << 8 | channel(2);
+    }
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            image.pixels[static_cast<std::size_t>(y) * width + x] = rgb[static_cast<unsigned char>(dump[start + y * rowBytes + x])];
+    return true;
+}
+
 bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
 {
     // The header: 25 big-endian 32-bit fields, then the window's name up to header_size.
@@ -108,12 +135,16 @@ bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
     std::uint32_t field[fieldCount];
     for (int i = 0; i < fieldCount; ++i)
         field[i] = BigEndian32(dump, static_cast<std::size_t>(i) * 4);
-    if (field[fileVersion] != 7 || field[pixmapFormat] != 2 || field[bitsPerPixel] != 32) {
-        error = "not a 32-bit ZPixmap xwd dump of version 7";
+    const std::uint32_t bits = field[bitsPerPixel];
+    if (field[fileVersion] != 7 || field[pixmapFormat] != 2 || (bits != 32 && bits != 8)) {
+        error = "not an 8-bit or 32-bit ZPixmap xwd dump of version 7";
         return false;
     }
     const std::size_t colourTableSize = 12;
     const std::size_t start = field[headerSize] + field[colourCount] * colourTableSize;
+    if (bits == 8)
+        return ReadMappedPixels(dump, field[headerSize], field[colourCount], field[pixmapWidth], field[pixmapHeight],
+                                field[bytesPerLine], image, error);
     const int width = static_cast<int>(field[pixmapWidth]);
     const int height = static_cast<int>(field[pixmapHeight]);
     const std::size_t rowBytes = field[bytesPerLine];

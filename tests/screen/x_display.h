@@ -11,9 +11,9 @@
 
 class XvfbServer {
 public:
-    // Starts Xvfb with one screen of `width` x `height` at 24 bits on a display number it finds free; Running()
+    // Starts Xvfb with one screen of `width` x `height` at `depth` bits on a display number it finds free; Running()
     // tells whether it came up.
-    XvfbServer(int width, int height);
+    XvfbServer(int width, int height, int depth = 24);
     bool Running() const { return !display_.empty(); }
     // ":N"
     const std::string& Display() const { return display_; }
@@ -41,7 +41,7 @@ struct ScreenImage {
 
 // The whole screen, taken with xwd; false with `error` when xwd fails or writes what this cannot read.
 bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& error);
-// Reads an xwd dump of a true-colour screen.
+// Reads an xwd dump of a true-colour screen, or of an 8-bit one through the colour map it carries.
 bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error);
 
 // A client connection that sees the windows other clients create on the server.

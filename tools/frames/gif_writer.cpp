@@ -27,12 +27,11 @@ bool GifAnimation::Open(const std::string& outputPath, int width, int height, st
 {
     path = outputPath;
     int code = 0;
-    // Opened here rather than by giflib, so that the file gets the usual permissions.
-    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (file < 0) {
-        error = path + ": " + std::strerror(errno);
+    // Written under a temporary name, so that an animation that cannot be finished leaves nothing behind.
+    target = std::make_unique<FileInPlace>(path);
+    const int file = target->Create(error);
+    if (file < 0)
         return false;
-    }
     gif = EGifOpenFileHandle(file, &code);
     if (!gif) {
         close(file);
@@ -132,5 +131,5 @@ bool GifAnimation::Close(std::string& error)
         error = GifError(path, code);
         return false;
     }
-    return true;
+    return target->Commit(error);
 }

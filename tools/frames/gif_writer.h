@@ -1,8 +1,10 @@
 // Writes presented frames as one looping animated GIF, each frame with its own palette.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "tools/frames/file_in_place.h"
 #include "tools/frames/indexed_frame.h"
 
 struct GifFileType;
@@ -13,7 +15,7 @@ public:
     GifAnimation(int delayMs, bool halfSize) : delayCentiseconds(delayMs / 10), halfSize(halfSize) {}
     ~GifAnimation();
 
-    // Creates the file; on failure false with a reason in error.
+    // Starts the file; on failure false with a reason in error. It takes its name only once Close has finished it.
     bool Open(const std::string& path, int width, int height, std::string& error);
 
     // Appends a frame; a frame whose palette did not change is stored as the rectangle that did.
@@ -29,6 +31,7 @@ private:
     int delayCentiseconds;
     bool halfSize;
     std::string path;
+    std::unique_ptr<FileInPlace> target;
     GifFileType* gif = nullptr;
     IndexedFrame previous;
     bool havePrevious = false;

@@ -1,7 +1,10 @@
 // PNG output through libpng.
 #include "tools/frames/png_writer.h"
 
+#include "tools/frames/file_in_place.h"
+
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -19,9 +22,14 @@ struct FileCloser {
 
 bool WritePalettedPng(const std::string& path, const IndexedFrame& frame, std::string& error)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    FileInPlace target(path);
+    const int descriptor = target.Create(error);
+    if (descriptor < 0)
+        return false;
+    std::unique_ptr<std::FILE, FileCloser> file(fdopen(descriptor, "wb"));
     if (!file) {
         error = path + ": " + std::strerror(errno);
+        close(descriptor);
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -54,5 +62,5 @@ bool WritePalettedPng(const std::string& path, const IndexedFrame& frame, std::s
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    return true;
+    return target.Commit(error);
 }

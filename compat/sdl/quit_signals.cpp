@@ -1,0 +1,111 @@
+// The signals that ask zu5 to end: each becomes a close request, as the window manager's would, so the program gives
+// the display back on its usual way out. SIGHUP comes when the terminal it was started from closes and SIGQUIT from
+// the terminal's quit key; a screen saver asked to end by either must still give the screen back, so they are taken
+// like SIGTERM and SIGINT rather than ending the process where it stands.
+#include "compat/sdl/quit_signals.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace sdl {
+
+namespace {
+
+constexpr int quitSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
+
+pid_t mainProcess = 0;
+volatile std::sig_atomic_t quitPending = 0;
+volatile std::sig_atomic_t quitSeen = 0;
+volatile std::sig_atomic_t boxOpen = 0;
+// SDL may show its box from a forked child: the child writes its process id here, so a signal can end it.
+int boxChildren[2] = { -1, -1 };
+
+void OnQuitSignal(int)
+{
+    const int savedErrno = errno;
+    // A copy of this process forked to show a box ends at once; the terminal sends its signals to both.
+    if (getpid() != mainProcess)
+        _exit(0);
+    quitPending = 1;
+    quitSeen = 1;
+    if (boxOpen) {
+        pid_t child = 0;
+        bool ended = false;
+        while (read(boxChildren[0], &child, sizeof child) == static_cast<ssize_t>(sizeof child)) {
+            kill(child, SIGKILL);
+            ended = true;
+        }
+        // A box shown in this process cannot be ended from here; nothing is left to give back while it is open, and
+        // the program would have ended with 0 once it closed.
+        if (!ended)
+            _exit(0);
+    }
+    errno = savedErrno;
+}
+
+// In the child of a fork made while a box is shown: it dies with this process, however that ends.
+void InForkedChild()
+{
+    if (!boxOpen)
+        return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != mainProcess)
+        _exit(0);
+    const pid_t self = getpid();
+    if (write(boxChildren[1], &self, sizeof self) != static_cast<ssize_t>(sizeof self))
+        _exit(0);
+}
+
+} // namespace
+
+void InstallQuitSignals()
+{
+    if (mainProcess != 0)
+        return;
+    mainProcess = getpid();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (pipe2(boxChildren, O_CLOEXEC | O_NONBLOCK) != 0)
+        boxChildren[0] = boxChildren[1] = -1;
+    pthread_atfork(nullptr, nullptr, InForkedChild);
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : quitSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (int signal : quitSignals)
+        sigaction(signal, &action, nullptr);
+}
+
+bool TakeQuitRequest()
+{
+    if (quitPending == 0)
+        return false;
+    quitPending = 0;
+    return true;
+}
+
+bool QuitRequested()
+{
+    return quitSeen != 0;
+}
+
+void BeginMessageBox()
+{
+    boxOpen = 1;
+}
+
+void EndMessageBox()
+{
+    boxOpen = 0;
+    pid_t child = 0;
+    while (read(boxChildren[0], &child, sizeof child) == static_cast<ssize_t>(sizeof child)) { }
+}
+
+} // namespace sdl

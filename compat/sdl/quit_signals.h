@@ -1,0 +1,21 @@
+// The signals that ask zu5 to end, turned into close requests, and kept from leaving a message box's helper behind.
+#ifndef ZU5_COMPAT_SDL_QUIT_SIGNALS_H
+#define ZU5_COMPAT_SDL_QUIT_SIGNALS_H
+
+namespace sdl {
+
+// Takes SIGINT, SIGTERM, SIGHUP and SIGQUIT from here on; called again, it does nothing. SDL is told to leave them
+// alone.
+void InstallQuitSignals();
+// True once for each time one of those signals arrived since the last call.
+bool TakeQuitRequest();
+// Whether one of them has arrived at all.
+bool QuitRequested();
+// Around a message box: a process forked while it is shown dies with this one, and a signal that asks to end ends
+// the box at once, so that the program can go on to its end.
+void BeginMessageBox();
+void EndMessageBox();
+
+} // namespace sdl
+
+#endif
