@@ -10,11 +10,6 @@ constexpr int pictureWidth = 640;
 constexpr int pictureHeight = 480;
 constexpr int sphereSize = 30;
 
-std::uint32_t Colour(std::uint8_t index)
-{
-    const auto& rgb = Pictures().colours[index];
-    return std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
-}
 
 bool Covers(OrbitPoint centre, int x, int y)
 {
@@ -28,23 +23,25 @@ bool Apart(OrbitPoint p, OrbitPoint q)
     return p.x - q.x >= sphereSize || q.x - p.x >= sphereSize || p.y - q.y >= sphereSize || q.y - p.y >= sphereSize;
 }
 
-bool SquareShows(const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene, OrbitPoint centre)
+bool SquareShows(const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene, OrbitPoint centre,
+                 const ScreenColours& colours)
 {
     for (int y = centre.y - sphereSize / 2; y < centre.y + sphereSize / 2; ++y)
         for (int x = centre.x - sphereSize / 2; x < centre.x + sphereSize / 2; ++x) {
             if (x < 0 || y < 0 || x >= pictureWidth || y >= pictureHeight)
                 continue;
             const std::size_t at = static_cast<std::size_t>(y) * pictureWidth + x;
-            if (picture[at] != Colour(scene[at]))
+            if (picture[at] != colours[scene[at]])
                 return false;
         }
     return true;
 }
 
-bool Shows(const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene)
+bool Shows(const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene,
+           const ScreenColours& colours)
 {
     for (std::size_t i = 0; i < picture.size(); ++i)
-        if (picture[i] != Colour(scene[i]))
+        if (picture[i] != colours[scene[i]])
             return false;
     return true;
 }
@@ -83,7 +80,22 @@ std::optional<std::vector<std::uint32_t>> PictureOnScreen(const ScreenImage& scr
     return picture;
 }
 
+ScreenColours LoadedColours()
+{
+    ScreenColours colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const auto& rgb = Pictures().colours[i];
+        colours[i] = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+    }
+    return colours;
+}
+
 std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& picture)
+{
+    return ShownRows(picture, LoadedColours());
+}
+
+std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& picture, const ScreenColours& colours)
 {
     // The scene without spheres differs from any shown frame only inside the two spheres' squares; only the pairs
     // whose squares hold every such difference can be the one shown.
@@ -93,7 +105,7 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
     for (int y = 0; y < pictureHeight; ++y)
         for (int x = 0; x < pictureWidth; ++x) {
             const std::size_t at = static_cast<std::size_t>(y) * pictureWidth + x;
-            if (picture[at] != Colour(withoutSpheres[at]))
+            if (picture[at] != colours[withoutSpheres[at]])
                 differences.emplace_back(x, y);
         }
 
@@ -108,7 +120,8 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
             int other = 0;
             while (!Apart(centre, pathA ? orbitB[other] : orbitA[other]))
                 ++other;
-            known = SquareShows(picture, pathA ? ReferenceScene(row, other) : ReferenceScene(other, row), centre);
+            known = SquareShows(picture, pathA ? ReferenceScene(row, other) : ReferenceScene(other, row), centre,
+                                colours);
         }
         return *known;
     };
@@ -122,7 +135,7 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
             }
             if (possible && Apart(orbitA[a], orbitB[b]))
                 possible = shown(true, a) && shown(false, b);
-            if (possible && Shows(picture, ReferenceScene(a, b)))
+            if (possible && Shows(picture, ReferenceScene(a, b), colours))
                 return std::make_pair(a, b);
         }
     return std::nullopt;

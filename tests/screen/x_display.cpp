@@ -159,8 +159,16 @@ struct WindowWatch::Connection {
     int created = 0;
 };
 
+namespace {
+
+// Other clients' windows may go at any moment between a listing and a look at one of them; such a look just fails.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 WindowWatch::WindowWatch(const XvfbServer& server) : connection_(std::make_unique<Connection>())
 {
+    XSetErrorHandler(IgnoreError);
     connection_->display = XOpenDisplay(server.Display().c_str());
     if (connection_->display == nullptr)
         return;
@@ -189,30 +197,68 @@ int WindowWatch::WindowsCreated()
     return connection_->created;
 }
 
-unsigned long WindowWatch::FindShownWindow(const std::string& name)
+namespace {
+
+// The title's bytes, whatever its encoding: SDL's message boxes give theirs as UTF-8, which XFetchName refuses.
+bool Named(Display* display, Window window, const std::string& name)
 {
-    Display* display = connection_->display;
+    XTextProperty title{};
+    const bool named = XGetWMName(display, window, &title) && title.value != nullptr &&
+                       std::string(reinterpret_cast<const char*>(title.value), title.nitems) == name;
+    if (title.value != nullptr)
+        XFree(title.value);
+    return named;
+}
+
+// The children of `window`, bottom of the stack first; empty when it has gone.
+std::vector<Window> Children(Display* display, Window window)
+{
     Window root;
     Window parent;
     Window* children = nullptr;
     unsigned int count = 0;
-    unsigned long found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes;
-        // The title's bytes, whatever its encoding: SDL's message boxes give theirs as UTF-8, which XFetchName refuses.
-        XTextProperty title{};
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            XGetWMName(display, children[i], &title) && title.value != nullptr &&
-            std::string(reinterpret_cast<const char*>(title.value), title.nitems) == name)
-            found = children[i];
-        if (title.value != nullptr)
-            XFree(title.value);
-    }
+    std::vector<Window> result;
+    if (XQueryTree(display, window, &root, &parent, &children, &count))
+        result.assign(children, children + count);
     if (children != nullptr)
         XFree(children);
+    return result;
+}
+
+}  // namespace
+
+unsigned long WindowWatch::FindShownWindow(const std::string& name)
+{
+    const std::vector<WindowPlace> shown = ShownWindows(name);
+    return shown.empty() ? 0 : shown.front().id;
+}
+
+std::vector<WindowPlace> WindowWatch::ShownWindows(const std::string& name)
+{
+    Display* display = connection_->display;
+    std::vector<WindowPlace> found;
+    for (Window child : Children(display, DefaultRootWindow(display))) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable &&
+            Named(display, child, name))
+            found.push_back({child, attributes.x, attributes.y, attributes.width, attributes.height});
+    }
     return found;
+}
+
+bool WindowWatch::AnyWindowNamed(const std::string& name)
+{
+    Display* display = connection_->display;
+    std::vector<Window> pending{DefaultRootWindow(display)};
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        if (Named(display, window, name))
+            return true;
+        for (Window child : Children(display, window))
+            pending.push_back(child);
+    }
+    return false;
 }
 
 void WindowWatch::RequestClose(unsigned long window)

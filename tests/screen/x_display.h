@@ -44,6 +44,15 @@ bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& e
 // Reads an xwd dump of a true-colour screen.
 bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error);
 
+// Where a window stands on the screen.
+struct WindowPlace {
+    unsigned long id = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // A client connection that sees the windows other clients create on the server.
 class WindowWatch {
 public:
@@ -57,6 +66,10 @@ public:
     int WindowsCreated();
     // The id of a top-level window named `name` that is shown, or 0.
     unsigned long FindShownWindow(const std::string& name);
+    // Every top-level window named `name` that is shown, topmost last.
+    std::vector<WindowPlace> ShownWindows(const std::string& name);
+    // Whether a window named `name` exists at any depth of the tree, shown or not.
+    bool AnyWindowNamed(const std::string& name);
     // Asks `window` to close the way a window manager does, with WM_DELETE_WINDOW.
     void RequestClose(unsigned long window);
     // Whether the pointer, as the server draws it where it stands, has any pixel that is not fully transparent.
