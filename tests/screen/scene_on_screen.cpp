@@ -10,11 +10,10 @@ constexpr int pictureWidth = 640;
 constexpr int pictureHeight = 480;
 constexpr int sphereSize = 30;
 
-
 bool Covers(OrbitPoint centre, int x, int y)
 {
-    return x >= centre.x - sphereSize / 2 && x < centre.x + sphereSize / 2 && y >= centre.y - sphereSize / 2 &&
-           y < centre.y + sphereSize / 2;
+    return x >= centre.x - sphereSize / 2 && x < centre.x + sphereSize / 2 && y >= centre.y - sphereSize / 2
+        && y < centre.y + sphereSize / 2;
 }
 
 // Whether two spheres' squares share no pixel.
@@ -24,7 +23,7 @@ bool Apart(OrbitPoint p, OrbitPoint q)
 }
 
 bool SquareShows(const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene, OrbitPoint centre,
-                 const ScreenColours& colours)
+    const ScreenColours& colours)
 {
     for (int y = centre.y - sphereSize / 2; y < centre.y + sphereSize / 2; ++y)
         for (int x = centre.x - sphereSize / 2; x < centre.x + sphereSize / 2; ++x) {
@@ -37,8 +36,8 @@ bool SquareShows(const std::vector<std::uint32_t>& picture, const std::vector<st
     return true;
 }
 
-bool Shows(const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene,
-           const ScreenColours& colours)
+bool Shows(
+    const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene, const ScreenColours& colours)
 {
     for (std::size_t i = 0; i < picture.size(); ++i)
         if (picture[i] != colours[scene[i]])
@@ -46,23 +45,23 @@ bool Shows(const std::vector<std::uint32_t>& picture, const std::vector<std::uin
     return true;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<std::vector<std::uint32_t>> PictureOnScreen(const ScreenImage& screen, Placement placement,
-                                                          std::string& why)
+std::optional<std::vector<std::uint32_t>> PictureOnScreen(
+    const ScreenImage& screen, Placement placement, std::string& why)
 {
     std::vector<std::uint32_t> picture(static_cast<std::size_t>(pictureWidth) * pictureHeight);
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) {
             const int px = x - placement.left;
             const int py = y - placement.top;
-            const bool inside = px >= 0 && py >= 0 && px < pictureWidth * placement.scale &&
-                                py < pictureHeight * placement.scale;
+            const bool inside
+                = px >= 0 && py >= 0 && px < pictureWidth * placement.scale && py < pictureHeight * placement.scale;
             const std::uint32_t colour = screen.At(x, y);
             if (!inside) {
                 if (colour != 0) {
-                    why = "screen pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                          ") outside the picture is not black";
+                    why = "screen pixel (" + std::to_string(x) + ", " + std::to_string(y)
+                        + ") outside the picture is not black";
                     return std::nullopt;
                 }
                 continue;
@@ -72,8 +71,8 @@ std::optional<std::vector<std::uint32_t>> PictureOnScreen(const ScreenImage& scr
             if (first) {
                 picture[at] = colour;
             } else if (picture[at] != colour) {
-                why = "screen pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                      ") differs from the rest of its picture pixel's square";
+                why = "screen pixel (" + std::to_string(x) + ", " + std::to_string(y)
+                    + ") differs from the rest of its picture pixel's square";
                 return std::nullopt;
             }
         }
@@ -82,10 +81,10 @@ std::optional<std::vector<std::uint32_t>> PictureOnScreen(const ScreenImage& scr
 
 ScreenColours LoadedColours()
 {
-    ScreenColours colours{};
+    ScreenColours colours {};
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const auto& rgb = Pictures().colours[i];
-        colours[i] = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+        colours[i] = std::uint32_t { rgb[0] } << 16 | std::uint32_t { rgb[1] } << 8 | rgb[2];
     }
     return colours;
 }
@@ -120,8 +119,8 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
             int other = 0;
             while (!Apart(centre, pathA ? orbitB[other] : orbitA[other]))
                 ++other;
-            known = SquareShows(picture, pathA ? ReferenceScene(row, other) : ReferenceScene(other, row), centre,
-                                colours);
+            known = SquareShows(
+                picture, pathA ? ReferenceScene(row, other) : ReferenceScene(other, row), centre, colours);
         }
         return *known;
     };

@@ -21,8 +21,8 @@ struct Placement {
 
 // The picture on `screen` as 640 x 480 colours (0xRRGGBB), provided that each picture pixel's square is of one colour
 // and everything outside the picture is black; nullopt with `why` otherwise.
-std::optional<std::vector<std::uint32_t>> PictureOnScreen(const ScreenImage& screen, Placement placement,
-                                                          std::string& why);
+std::optional<std::vector<std::uint32_t>> PictureOnScreen(
+    const ScreenImage& screen, Placement placement, std::string& why);
 
 // What each palette index shows as on the screen, 0xRRGGBB.
 using ScreenColours = std::array<std::uint32_t, 256>;

@@ -21,14 +21,14 @@ XvfbServer::XvfbServer(int width, int height)
     // With -displayfd the server picks a free display itself and writes its number once it accepts connections;
     // -noreset keeps its state, the pointer's place included, whenever the last of the tools' connections closes.
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{ZU5_XVFB, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-        EnvironmentChanges{}, pipeEnds[1]);
+    server_ = std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_XVFB, "-displayfd", "3", "-screen", "0",
+                                                 screen, "-nolisten", "tcp", "-noreset" },
+        EnvironmentChanges {}, pipeEnds[1]);
     close(pipeEnds[1]);
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (server_->Started() && std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{pipeEnds[0], POLLIN, 0};
+        pollfd ready { pipeEnds[0], POLLIN, 0 };
         if (poll(&ready, 1, 100) <= 0)
             continue;
         char c;
@@ -45,12 +45,12 @@ XvfbServer::XvfbServer(int width, int height)
 
 EnvironmentChanges XvfbServer::Environment() const
 {
-    return {{"DISPLAY", display_}, {"WAYLAND_DISPLAY", std::nullopt}};
+    return { { "DISPLAY", display_ }, { "WAYLAND_DISPLAY", std::nullopt } };
 }
 
 bool Xdotool(const XvfbServer& server, const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv{ZU5_XDOTOOL};
+    std::vector<std::string> argv { ZU5_XDOTOOL };
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::string output;
     return RunTool(argv, server.Environment(), output) == 0;
@@ -61,9 +61,9 @@ bool PlacePointer(const XvfbServer& server, int x, int y)
     const std::string expected = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
     for (int attempt = 0; attempt < 50; ++attempt) {
         std::string location;
-        if (Xdotool(server, {"mousemove", std::to_string(x), std::to_string(y)}) &&
-            RunTool({ZU5_XDOTOOL, "getmouselocation", "--shell"}, server.Environment(), location) == 0 &&
-            location.compare(0, expected.size(), expected) == 0)
+        if (Xdotool(server, { "mousemove", std::to_string(x), std::to_string(y) })
+            && RunTool({ ZU5_XDOTOOL, "getmouselocation", "--shell" }, server.Environment(), location) == 0
+            && location.compare(0, expected.size(), expected) == 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -91,15 +91,33 @@ int Shift(std::uint32_t mask)
     return shift;
 }
 
-}  // namespace
+} // namespace
 
 bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
 {
     // The header: 25 big-endian 32-bit fields, then the window's name up to header_size.
     enum Field {
-        headerSize, fileVersion, pixmapFormat, pixmapDepth, pixmapWidth, pixmapHeight, xOffset, byteOrder,
-        bitmapUnit, bitmapBitOrder, bitmapPad, bitsPerPixel, bytesPerLine, visualClass, redMask, greenMask,
-        blueMask, bitsPerRgb, colormapEntries, colourCount, fieldCount = 25
+        headerSize,
+        fileVersion,
+        pixmapFormat,
+        pixmapDepth,
+        pixmapWidth,
+        pixmapHeight,
+        xOffset,
+        byteOrder,
+        bitmapUnit,
+        bitmapBitOrder,
+        bitmapPad,
+        bitsPerPixel,
+        bytesPerLine,
+        visualClass,
+        redMask,
+        greenMask,
+        blueMask,
+        bitsPerRgb,
+        colormapEntries,
+        colourCount,
+        fieldCount = 25
     };
     if (dump.size() < fieldCount * 4) {
         error = "xwd wrote " + std::to_string(dump.size()) + " bytes, less than a header";
@@ -121,7 +139,7 @@ bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
         error = "xwd dump shorter than its " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
         return false;
     }
-    const std::uint32_t masks[3] = {field[redMask], field[greenMask], field[blueMask]};
+    const std::uint32_t masks[3] = { field[redMask], field[greenMask], field[blueMask] };
     image.width = width;
     image.height = height;
     image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
@@ -145,8 +163,8 @@ bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
 bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& error)
 {
     std::string dump;
-    std::optional<int> code =
-        RunTool({ZU5_XWD, "-root", "-silent", "-display", server.Display()}, server.Environment(), dump);
+    std::optional<int> code
+        = RunTool({ ZU5_XWD, "-root", "-silent", "-display", server.Display() }, server.Environment(), dump);
     if (code != 0) {
         error = "xwd failed";
         return false;
@@ -162,11 +180,15 @@ struct WindowWatch::Connection {
 namespace {
 
 // Other clients' windows may go at any moment between a listing and a look at one of them; such a look just fails.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
-}  // namespace
+} // namespace
 
-WindowWatch::WindowWatch(const XvfbServer& server) : connection_(std::make_unique<Connection>())
+WindowWatch::WindowWatch(const XvfbServer& server)
+    : connection_(std::make_unique<Connection>())
 {
     XSetErrorHandler(IgnoreError);
     connection_->display = XOpenDisplay(server.Display().c_str());
@@ -182,7 +204,10 @@ WindowWatch::~WindowWatch()
         XCloseDisplay(connection_->display);
 }
 
-bool WindowWatch::Connected() const { return connection_->display != nullptr; }
+bool WindowWatch::Connected() const
+{
+    return connection_->display != nullptr;
+}
 
 int WindowWatch::WindowsCreated()
 {
@@ -202,9 +227,9 @@ namespace {
 // The title's bytes, whatever its encoding: SDL's message boxes give theirs as UTF-8, which XFetchName refuses.
 bool Named(Display* display, Window window, const std::string& name)
 {
-    XTextProperty title{};
-    const bool named = XGetWMName(display, window, &title) && title.value != nullptr &&
-                       std::string(reinterpret_cast<const char*>(title.value), title.nitems) == name;
+    XTextProperty title {};
+    const bool named = XGetWMName(display, window, &title) && title.value != nullptr
+        && std::string(reinterpret_cast<const char*>(title.value), title.nitems) == name;
     if (title.value != nullptr)
         XFree(title.value);
     return named;
@@ -225,7 +250,7 @@ std::vector<Window> Children(Display* display, Window window)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 unsigned long WindowWatch::FindShownWindow(const std::string& name)
 {
@@ -239,9 +264,9 @@ std::vector<WindowPlace> WindowWatch::ShownWindows(const std::string& name)
     std::vector<WindowPlace> found;
     for (Window child : Children(display, DefaultRootWindow(display))) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable &&
-            Named(display, child, name))
-            found.push_back({child, attributes.x, attributes.y, attributes.width, attributes.height});
+        if (XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable
+            && Named(display, child, name))
+            found.push_back({ child, attributes.x, attributes.y, attributes.width, attributes.height });
     }
     return found;
 }
@@ -249,7 +274,7 @@ std::vector<WindowPlace> WindowWatch::ShownWindows(const std::string& name)
 bool WindowWatch::AnyWindowNamed(const std::string& name)
 {
     Display* display = connection_->display;
-    std::vector<Window> pending{DefaultRootWindow(display)};
+    std::vector<Window> pending { DefaultRootWindow(display) };
     while (!pending.empty()) {
         const Window window = pending.back();
         pending.pop_back();
@@ -264,7 +289,7 @@ bool WindowWatch::AnyWindowNamed(const std::string& name)
 void WindowWatch::RequestClose(unsigned long window)
 {
     Display* display = connection_->display;
-    XEvent event{};
+    XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);

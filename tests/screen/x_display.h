@@ -14,9 +14,15 @@ public:
     // Starts Xvfb with one screen of `width` x `height` at 24 bits on a display number it finds free; Running()
     // tells whether it came up.
     XvfbServer(int width, int height);
-    bool Running() const { return !display_.empty(); }
+    bool Running() const
+    {
+        return !display_.empty();
+    }
     // ":N"
-    const std::string& Display() const { return display_; }
+    const std::string& Display() const
+    {
+        return display_;
+    }
     // For a child that should use this server and no other.
     EnvironmentChanges Environment() const;
 
@@ -36,7 +42,10 @@ struct ScreenImage {
     int height = 0;
     std::vector<std::uint32_t> pixels;
 
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    std::uint32_t At(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
 };
 
 // The whole screen, taken with xwd; false with `error` when xwd fails or writes what this cannot read.

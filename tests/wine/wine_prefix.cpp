@@ -38,22 +38,19 @@ bool WineTool(const std::vector<std::string>& argv)
     return RunTool(argv, WineEnvironment(), output, std::chrono::seconds(60)) == 0;
 }
 
-}  // namespace
+} // namespace
 
 EnvironmentChanges WineEnvironment()
 {
     // mscoree and mshtml left out keep Wine from asking to install its .NET and HTML engines.
-    return {{"WINEPREFIX", ZU5_WINE_PREFIX},
-            {"WINEDEBUG", "-all"},
-            {"WINEDLLOVERRIDES", "mscoree,mshtml="},
-            {"DISPLAY", std::nullopt},
-            {"WAYLAND_DISPLAY", std::nullopt}};
+    return { { "WINEPREFIX", ZU5_WINE_PREFIX }, { "WINEDEBUG", "-all" }, { "WINEDLLOVERRIDES", "mscoree,mshtml=" },
+        { "DISPLAY", std::nullopt }, { "WAYLAND_DISPLAY", std::nullopt } };
 }
 
 EnvironmentChanges WineEnvironment(const XvfbServer& server)
 {
     EnvironmentChanges environment = WineEnvironment();
-    environment.push_back({"DISPLAY", server.Display()});
+    environment.push_back({ "DISPLAY", server.Display() });
     return environment;
 }
 
@@ -77,7 +74,7 @@ std::vector<PrefixProcess> PrefixProcesses()
         std::string commandLine;
         for (const std::string& word : Entries(ReadProcFile(static_cast<pid_t>(id), "cmdline")))
             commandLine += (commandLine.empty() ? "" : " ") + word;
-        found.push_back({static_cast<pid_t>(id), commandLine});
+        found.push_back({ static_cast<pid_t>(id), commandLine });
     }
     closedir(proc);
     return found;
@@ -108,7 +105,7 @@ bool EndPrefix()
     if (PrefixProcesses().empty())
         return true;
     std::string output;
-    RunTool({ZU5_WINESERVER, "-k"}, WineEnvironment(), output);
+    RunTool({ ZU5_WINESERVER, "-k" }, WineEnvironment(), output);
     return WaitUntilPrefixIdle(std::chrono::seconds(20));
 }
 
@@ -116,6 +113,6 @@ bool SetVirtualDesktop(bool on)
 {
     const std::string key = "HKCU\\Software\\Wine\\Explorer";
     if (on)
-        return WineTool({ZU5_WINE, "reg", "add", key, "/v", "Desktop", "/d", "Default", "/f"});
-    return WineTool({ZU5_WINE, "reg", "delete", key, "/v", "Desktop", "/f"});
+        return WineTool({ ZU5_WINE, "reg", "add", key, "/v", "Desktop", "/d", "Default", "/f" });
+    return WineTool({ ZU5_WINE, "reg", "delete", key, "/v", "Desktop", "/f" });
 }

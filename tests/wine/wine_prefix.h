@@ -16,7 +16,7 @@ EnvironmentChanges WineEnvironment();
 
 struct PrefixProcess {
     pid_t id;
-    std::string commandLine;  // its words joined by spaces
+    std::string commandLine; // its words joined by spaces
 };
 
 // Every process on the machine whose environment names the tests' prefix: the program, Wine's own processes and its
