@@ -13,7 +13,7 @@
 #include <cstring>
 #include <thread>
 
-XvfbServer::XvfbServer(int width, int height)
+XvfbServer::XvfbServer(int width, int height, const std::vector<std::string>& extraArguments)
 {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -21,9 +21,9 @@ XvfbServer::XvfbServer(int width, int height)
     // With -displayfd the server picks a free display itself and writes its number once it accepts connections;
     // -noreset keeps its state, the pointer's place included, whenever the last of the tools' connections closes.
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server_ = std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_XVFB, "-displayfd", "3", "-screen", "0",
-                                                 screen, "-nolisten", "tcp", "-noreset" },
-        EnvironmentChanges {}, pipeEnds[1]);
+    std::vector<std::string> argv { ZU5_XVFB, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" };
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+    server_ = std::make_unique<ChildProcess>(argv, EnvironmentChanges {}, pipeEnds[1]);
     close(pipeEnds[1]);
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -11,9 +11,9 @@
 
 class XvfbServer {
 public:
-    // Starts Xvfb with one screen of `width` x `height` at 24 bits on a display number it finds free; Running()
-    // tells whether it came up.
-    XvfbServer(int width, int height);
+    // Starts Xvfb with one screen of `width` x `height` at 24 bits on a display number it finds free, with
+    // `extraArguments` after its own; Running() tells whether it came up.
+    XvfbServer(int width, int height, const std::vector<std::string>& extraArguments = {});
     bool Running() const
     {
         return !display_.empty();
