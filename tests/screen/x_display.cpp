@@ -300,6 +300,34 @@ void WindowWatch::RequestClose(unsigned long window)
     XFlush(display);
 }
 
+bool WindowWatch::Grab(ScreenImage& image, std::string& error)
+{
+    Display* display = connection_->display;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XImage* grabbed = nullptr;
+    if (XGetWindowAttributes(display, root, &attributes))
+        grabbed = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (grabbed == nullptr) {
+        error = "the root window's image could not be read";
+        return false;
+    }
+    const unsigned long masks[3] = { grabbed->red_mask, grabbed->green_mask, grabbed->blue_mask };
+    image.width = attributes.width;
+    image.height = attributes.height;
+    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned long pixel = XGetPixel(grabbed, x, y);
+            std::uint32_t rgb = 0;
+            for (unsigned long mask : masks)
+                rgb = rgb << 8 | (((pixel & mask) >> Shift(static_cast<std::uint32_t>(mask))) & 0xFF);
+            image.pixels[static_cast<std::size_t>(y) * image.width + x] = rgb;
+        }
+    XDestroyImage(grabbed);
+    return true;
+}
+
 bool WindowWatch::PointerVisible()
 {
     XFixesCursorImage* cursor = XFixesGetCursorImage(connection_->display);

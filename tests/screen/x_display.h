@@ -81,6 +81,9 @@ public:
     bool AnyWindowNamed(const std::string& name);
     // Asks `window` to close the way a window manager does, with WM_DELETE_WINDOW.
     void RequestClose(unsigned long window);
+    // The whole screen as the server holds it, read straight off the root window: unlike xwd's dump, which composes
+    // windows of other visuals one by one, it shows what lies on the screen whatever windows it is made of.
+    bool Grab(ScreenImage& image, std::string& error);
     // Whether the pointer, as the server draws it where it stands, has any pixel that is not fully transparent.
     bool PointerVisible();
 

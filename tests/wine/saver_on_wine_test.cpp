@@ -113,15 +113,9 @@ public:
 
     bool Screenshot(ScreenImage& image, std::string& why)
     {
-        // xwd walks the window tree and fails when a window goes during the walk, as Wine's do while it starts; the
-        // next try finds the tree settled.
-        bool taken = false;
-        for (int attempt = 0; attempt < 10 && !taken; ++attempt) {
-            if (attempt > 0)
-                std::this_thread::sleep_for(50ms);
-            taken = TakeScreenshot(server_, image, why);
-        }
-        if (!taken)
+        // Straight off the root window: where Wine's OpenGL is installed, it leaves a window of another visual inside
+        // the program's, and xwd's dump then comes out black where the screen is not.
+        if (!watch_->Grab(image, why))
             return false;
         if (image.width == width_ && image.height == height_)
             return true;
