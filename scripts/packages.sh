@@ -2,13 +2,14 @@
 # Sourced by the scripts beside it.
 
 zu5_packages=(
-  cmake g++ pkg-config file
+  make cmake g++ pkg-config file
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core libpng-dev libgif-dev
   libsdl2-dev libx11-dev
   xscreensaver xscreensaver-data dpkg-dev
   g++-mingw-w64-i686 mingw-w64-tools
-  xvfb xdotool x11-apps
+  xvfb xdotool x11-apps xfonts-base
+  wine wine32:i386
 )
 
 install_missing_packages() {
@@ -20,6 +21,10 @@ install_missing_packages() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "Installing missing packages: ${missing[*]}"
+  # 32-bit packages (the Wine that runs zu5.scr) come from the i386 architecture, which apt must know before its update.
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+  fi
   "${sudo[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }

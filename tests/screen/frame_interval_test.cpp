@@ -54,9 +54,11 @@ TEST(FrameInterval, MedianIsTwentyMillisecondsWithinTwo)
               << longest << " ms\n";
     RecordProperty("median_ms", std::to_string(median));
     RecordProperty("longest_ms", std::to_string(longest));
-    // The pacing counts whole milliseconds from one frame's tick to the next, and each stamp comes after a present
-    // whose own length varies by microseconds; 0.1 ms below 20 is that, not a faster pace.
-    EXPECT_GE(median, 19.9);
+    // The pacing counts whole milliseconds from one frame's tick to the next: a frame that ends late reads its tick
+    // partway through a millisecond, and the next wait, ending on a millisecond's edge, is shorter by that part. On a
+    // busy machine many frames do, so the median falls up to a millisecond short of 20; a pace of 19 ticks would put
+    // it at 19.
+    EXPECT_GE(median, 19.5);
     EXPECT_LE(median, 22.0);
 }
 

@@ -33,8 +33,10 @@ constexpr Screen plainScreen{640, 480, {1, 0, 0}};
 // An Xvfb server of its own with the pointer placed, on which zu5 is then launched.
 class Saver {
 public:
-    explicit Saver(const Screen& screen, std::pair<int, int> pointer = {320, 240})
-        : screen_(screen), server_(screen.width, screen.height)
+    // `serverArguments` go to Xvfb after its own.
+    explicit Saver(const Screen& screen, std::pair<int, int> pointer = {320, 240},
+                   const std::vector<std::string>& serverArguments = {})
+        : screen_(screen), server_(screen.width, screen.height, serverArguments)
     {
         if (!server_.Running())
             return;
@@ -306,6 +308,18 @@ TEST(StartUpFailureMessage, WaitsForTheBoxToBeClosed)
         << "SDL's error is not named: " << saver.Program().Errors();
     saver.Watch().RequestClose(box);
     EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0) << saver.Program().Errors();
+}
+
+// Where the box cannot be shown (here an X server with only its built-in fonts, none of which the box can use), the
+// message still reaches the user on standard error, and the program ends with exit code 0.
+TEST(StartUpFailureMessage, GoesToStandardErrorWhereTheBoxCannotBeShown)
+{
+    Saver saver(plainScreen, {320, 240}, {"-fp", "built-ins"});
+    ASSERT_TRUE(saver.Launch({"/s"}, {{"SDL_VIDEODRIVER", "zu5-no-such-driver"}}));
+    EXPECT_EQ(saver.Program().WaitForExit(startUpTime), 0);
+    const std::string errors = saver.Program().Errors();
+    EXPECT_NE(errors.find("SDL_ShowSimpleMessageBox failed"), std::string::npos) << "the box was shown: " << errors;
+    EXPECT_NE(errors.find("ZU5: DirectDraw object can not be created!\n"), std::string::npos) << errors;
 }
 
 }  // namespace

@@ -10,16 +10,10 @@ constexpr int pictureWidth = 640;
 constexpr int pictureHeight = 480;
 constexpr int sphereSize = 30;
 
-std::uint32_t Colour(std::uint8_t index)
-{
-    const auto& rgb = Pictures().colours[index];
-    return std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
-}
-
 bool Covers(OrbitPoint centre, int x, int y)
 {
-    return x >= centre.x - sphereSize / 2 && x < centre.x + sphereSize / 2 && y >= centre.y - sphereSize / 2 &&
-           y < centre.y + sphereSize / 2;
+    return x >= centre.x - sphereSize / 2 && x < centre.x + sphereSize / 2 && y >= centre.y - sphereSize / 2
+        && y < centre.y + sphereSize / 2;
 }
 
 // Whether two spheres' squares share no pixel.
@@ -28,44 +22,46 @@ bool Apart(OrbitPoint p, OrbitPoint q)
     return p.x - q.x >= sphereSize || q.x - p.x >= sphereSize || p.y - q.y >= sphereSize || q.y - p.y >= sphereSize;
 }
 
-bool SquareShows(const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene, OrbitPoint centre)
+bool SquareShows(const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene, OrbitPoint centre,
+    const ScreenColours& colours)
 {
     for (int y = centre.y - sphereSize / 2; y < centre.y + sphereSize / 2; ++y)
         for (int x = centre.x - sphereSize / 2; x < centre.x + sphereSize / 2; ++x) {
             if (x < 0 || y < 0 || x >= pictureWidth || y >= pictureHeight)
                 continue;
             const std::size_t at = static_cast<std::size_t>(y) * pictureWidth + x;
-            if (picture[at] != Colour(scene[at]))
+            if (picture[at] != colours[scene[at]])
                 return false;
         }
     return true;
 }
 
-bool Shows(const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene)
+bool Shows(
+    const std::vector<std::uint32_t>& picture, const std::vector<std::uint8_t>& scene, const ScreenColours& colours)
 {
     for (std::size_t i = 0; i < picture.size(); ++i)
-        if (picture[i] != Colour(scene[i]))
+        if (picture[i] != colours[scene[i]])
             return false;
     return true;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<std::vector<std::uint32_t>> PictureOnScreen(const ScreenImage& screen, Placement placement,
-                                                          std::string& why)
+std::optional<std::vector<std::uint32_t>> PictureOnScreen(
+    const ScreenImage& screen, Placement placement, std::string& why)
 {
     std::vector<std::uint32_t> picture(static_cast<std::size_t>(pictureWidth) * pictureHeight);
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) {
             const int px = x - placement.left;
             const int py = y - placement.top;
-            const bool inside = px >= 0 && py >= 0 && px < pictureWidth * placement.scale &&
-                                py < pictureHeight * placement.scale;
+            const bool inside
+                = px >= 0 && py >= 0 && px < pictureWidth * placement.scale && py < pictureHeight * placement.scale;
             const std::uint32_t colour = screen.At(x, y);
             if (!inside) {
                 if (colour != 0) {
-                    why = "screen pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                          ") outside the picture is not black";
+                    why = "screen pixel (" + std::to_string(x) + ", " + std::to_string(y)
+                        + ") outside the picture is not black";
                     return std::nullopt;
                 }
                 continue;
@@ -75,15 +71,30 @@ std::optional<std::vector<std::uint32_t>> PictureOnScreen(const ScreenImage& scr
             if (first) {
                 picture[at] = colour;
             } else if (picture[at] != colour) {
-                why = "screen pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                      ") differs from the rest of its picture pixel's square";
+                why = "screen pixel (" + std::to_string(x) + ", " + std::to_string(y)
+                    + ") differs from the rest of its picture pixel's square";
                 return std::nullopt;
             }
         }
     return picture;
 }
 
+ScreenColours LoadedColours()
+{
+    ScreenColours colours {};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const auto& rgb = Pictures().colours[i];
+        colours[i] = std::uint32_t { rgb[0] } << 16 | std::uint32_t { rgb[1] } << 8 | rgb[2];
+    }
+    return colours;
+}
+
 std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& picture)
+{
+    return ShownRows(picture, LoadedColours());
+}
+
+std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& picture, const ScreenColours& colours)
 {
     // The scene without spheres differs from any shown frame only inside the two spheres' squares; only the pairs
     // whose squares hold every such difference can be the one shown.
@@ -93,7 +104,7 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
     for (int y = 0; y < pictureHeight; ++y)
         for (int x = 0; x < pictureWidth; ++x) {
             const std::size_t at = static_cast<std::size_t>(y) * pictureWidth + x;
-            if (picture[at] != Colour(withoutSpheres[at]))
+            if (picture[at] != colours[withoutSpheres[at]])
                 differences.emplace_back(x, y);
         }
 
@@ -108,7 +119,8 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
             int other = 0;
             while (!Apart(centre, pathA ? orbitB[other] : orbitA[other]))
                 ++other;
-            known = SquareShows(picture, pathA ? ReferenceScene(row, other) : ReferenceScene(other, row), centre);
+            known = SquareShows(
+                picture, pathA ? ReferenceScene(row, other) : ReferenceScene(other, row), centre, colours);
         }
         return *known;
     };
@@ -122,7 +134,7 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
             }
             if (possible && Apart(orbitA[a], orbitB[b]))
                 possible = shown(true, a) && shown(false, b);
-            if (possible && Shows(picture, ReferenceScene(a, b)))
+            if (possible && Shows(picture, ReferenceScene(a, b), colours))
                 return std::make_pair(a, b);
         }
     return std::nullopt;

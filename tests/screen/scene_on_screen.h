@@ -2,6 +2,7 @@
 // placed with black around it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,12 +21,20 @@ struct Placement {
 
 // The picture on `screen` as 640 x 480 colours (0xRRGGBB), provided that each picture pixel's square is of one colour
 // and everything outside the picture is black; nullopt with `why` otherwise.
-std::optional<std::vector<std::uint32_t>> PictureOnScreen(const ScreenImage& screen, Placement placement,
-                                                          std::string& why);
+std::optional<std::vector<std::uint32_t>> PictureOnScreen(
+    const ScreenImage& screen, Placement placement, std::string& why);
+
+// What each palette index shows as on the screen, 0xRRGGBB.
+using ScreenColours = std::array<std::uint32_t, 256>;
+
+// The backdrop's palette, as the program loads it.
+ScreenColours LoadedColours();
 
 // The rows (of path A, of path B) whose scene, composed as the headless build composes it and shown through the
 // backdrop's palette, is exactly `picture`; nullopt when there are none.
 std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& picture);
+// The same, shown through `colours`.
+std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& picture, const ScreenColours& colours);
 
 // Where the picture lies in a window it is scaled to fit with its shape kept: a centred rectangle.
 struct Fit {

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <thread>
 
-XvfbServer::XvfbServer(int width, int height, int depth)
+XvfbServer::XvfbServer(int width, int height, int depth, const std::vector<std::string>& extraArguments)
 {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -21,14 +21,15 @@ XvfbServer::XvfbServer(int width, int height, int depth)
     // With -displayfd the server picks a free display itself and writes its number once it accepts connections;
     // -noreset keeps its state, the pointer's place included, whenever the last of the tools' connections closes.
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{ZU5_XVFB, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-        EnvironmentChanges{}, pipeEnds[1]);
+    std::vector<std::string> argv { ZU5_XVFB, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
+        "-noreset" };
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+    server_ = std::make_unique<ChildProcess>(argv, EnvironmentChanges {}, pipeEnds[1]);
     close(pipeEnds[1]);
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (server_->Started() && std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{pipeEnds[0], POLLIN, 0};
+        pollfd ready { pipeEnds[0], POLLIN, 0 };
         if (poll(&ready, 1, 100) <= 0)
             continue;
         char c;
@@ -45,12 +46,12 @@ XvfbServer::XvfbServer(int width, int height, int depth)
 
 EnvironmentChanges XvfbServer::Environment() const
 {
-    return {{"DISPLAY", display_}, {"WAYLAND_DISPLAY", std::nullopt}};
+    return { { "DISPLAY", display_ }, { "WAYLAND_DISPLAY", std::nullopt } };
 }
 
 bool Xdotool(const XvfbServer& server, const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv{ZU5_XDOTOOL};
+    std::vector<std::string> argv { ZU5_XDOTOOL };
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::string output;
     return RunTool(argv, server.Environment(), output) == 0;
@@ -61,9 +62,9 @@ bool PlacePointer(const XvfbServer& server, int x, int y)
     const std::string expected = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
     for (int attempt = 0; attempt < 50; ++attempt) {
         std::string location;
-        if (Xdotool(server, {"mousemove", std::to_string(x), std::to_string(y)}) &&
-            RunTool({ZU5_XDOTOOL, "getmouselocation", "--shell"}, server.Environment(), location) == 0 &&
-            location.compare(0, expected.size(), expected) == 0)
+        if (Xdotool(server, { "mousemove", std::to_string(x), std::to_string(y) })
+            && RunTool({ ZU5_XDOTOOL, "getmouselocation", "--shell" }, server.Environment(), location) == 0
+            && location.compare(0, expected.size(), expected) == 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -91,23 +92,24 @@ int Shift(std::uint32_t mask)
     return shift;
 }
 
-}  // namespace
+} // namespace
 
 // Pixels that are indices into the colour table the dump carries: pixel value (32 bits), then red, green and blue
 // (16 bits each), flags and a pad byte.
-static bool ReadMappedPixels(const std::string& dump, std::size_t tableStart, std::uint32_t colours, std::uint32_t width,
-                             std::uint32_t height, std::size_t rowBytes, ScreenImage& image, std::string& error)
+static bool ReadMappedPixels(const std::string& dump, std::size_t tableStart, std::uint32_t colours,
+    std::uint32_t width, std::uint32_t height, std::size_t rowBytes, ScreenImage& image, std::string& error)
 {
-    const std::size_t start = tableStart + colours * std::size_t{12};
+    const std::size_t start = tableStart + colours * std::size_t { 12 };
     if (dump.size() < start + rowBytes * height || rowBytes < width) {
         error = "xwd dump shorter than its colour table and pixels";
         return false;
     }
     std::uint32_t rgb[256] = {};
     for (std::uint32_t i = 0; i < colours; ++i) {
-        const std::size_t at = tableStart + i * std::size_t{12};
+        const std::size_t at = tableStart + i * std::size_t { 12 };
         const std::uint32_t pixel = BigEndian32(dump, at);
-        auto channel = [&](int n) { return static_cast<std::uint32_t>(static_cast<unsigned char>(dump[at + 4 + 2 * n])); };
+        auto channel
+            = [&](int n) { return static_cast<std::uint32_t>(static_cast<unsigned char>(dump[at + 4 + 2 * n])); };
         if (pixel < 256)
             rgb[pixel] = channel(0) << 16 | channel(1) << 8 | channel(2);
     }
@@ -116,7 +118,8 @@ static bool ReadMappedPixels(const std::string& dump, std::size_t tableStart, st
     image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x)
-            image.pixels[static_cast<std::size_t>(y) * width + x] = rgb[static_cast<unsigned char>(dump[start + y * rowBytes + x])];
+            image.pixels[static_cast<std::size_t>(y) * width + x]
+                = rgb[static_cast<unsigned char>(dump[start + y * rowBytes + x])];
     return true;
 }
 
@@ -124,9 +127,27 @@ bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
 {
     // The header: 25 big-endian 32-bit fields, then the window's name up to header_size.
     enum Field {
-        headerSize, fileVersion, pixmapFormat, pixmapDepth, pixmapWidth, pixmapHeight, xOffset, byteOrder,
-        bitmapUnit, bitmapBitOrder, bitmapPad, bitsPerPixel, bytesPerLine, visualClass, redMask, greenMask,
-        blueMask, bitsPerRgb, colormapEntries, colourCount, fieldCount = 25
+        headerSize,
+        fileVersion,
+        pixmapFormat,
+        pixmapDepth,
+        pixmapWidth,
+        pixmapHeight,
+        xOffset,
+        byteOrder,
+        bitmapUnit,
+        bitmapBitOrder,
+        bitmapPad,
+        bitsPerPixel,
+        bytesPerLine,
+        visualClass,
+        redMask,
+        greenMask,
+        blueMask,
+        bitsPerRgb,
+        colormapEntries,
+        colourCount,
+        fieldCount = 25
     };
     if (dump.size() < fieldCount * 4) {
         error = "xwd wrote " + std::to_string(dump.size()) + " bytes, less than a header";
@@ -144,7 +165,7 @@ bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
     const std::size_t start = field[headerSize] + field[colourCount] * colourTableSize;
     if (bits == 8)
         return ReadMappedPixels(dump, field[headerSize], field[colourCount], field[pixmapWidth], field[pixmapHeight],
-                                field[bytesPerLine], image, error);
+            field[bytesPerLine], image, error);
     const int width = static_cast<int>(field[pixmapWidth]);
     const int height = static_cast<int>(field[pixmapHeight]);
     const std::size_t rowBytes = field[bytesPerLine];
@@ -152,7 +173,7 @@ bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
         error = "xwd dump shorter than its " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
         return false;
     }
-    const std::uint32_t masks[3] = {field[redMask], field[greenMask], field[blueMask]};
+    const std::uint32_t masks[3] = { field[redMask], field[greenMask], field[blueMask] };
     image.width = width;
     image.height = height;
     image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
@@ -176,8 +197,8 @@ bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
 bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& error)
 {
     std::string dump;
-    std::optional<int> code =
-        RunTool({ZU5_XWD, "-root", "-silent", "-display", server.Display()}, server.Environment(), dump);
+    std::optional<int> code
+        = RunTool({ ZU5_XWD, "-root", "-silent", "-display", server.Display() }, server.Environment(), dump);
     if (code != 0) {
         error = "xwd failed";
         return false;
@@ -188,8 +209,9 @@ bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& e
 bool TakeWindowScreenshot(const XvfbServer& server, unsigned long window, ScreenImage& image, std::string& error)
 {
     std::string dump;
-    std::optional<int> code = RunTool(
-        {ZU5_XWD, "-id", std::to_string(window), "-silent", "-display", server.Display()}, server.Environment(), dump);
+    std::optional<int> code
+        = RunTool({ ZU5_XWD, "-id", std::to_string(window), "-silent", "-display", server.Display() },
+            server.Environment(), dump);
     if (code != 0) {
         error = "xwd failed";
         return false;
@@ -203,8 +225,20 @@ struct WindowWatch::Connection {
     std::vector<unsigned long> mapped;
 };
 
-WindowWatch::WindowWatch(const XvfbServer& server) : connection_(std::make_unique<Connection>())
+namespace {
+
+// Other clients' windows may go at any moment between a listing and a look at one of them; such a look just fails.
+int IgnoreError(Display*, XErrorEvent*)
 {
+    return 0;
+}
+
+} // namespace
+
+WindowWatch::WindowWatch(const XvfbServer& server)
+    : connection_(std::make_unique<Connection>())
+{
+    XSetErrorHandler(IgnoreError);
     connection_->display = XOpenDisplay(server.Display().c_str());
     if (connection_->display == nullptr)
         return;
@@ -218,7 +252,10 @@ WindowWatch::~WindowWatch()
         XCloseDisplay(connection_->display);
 }
 
-bool WindowWatch::Connected() const { return connection_->display != nullptr; }
+bool WindowWatch::Connected() const
+{
+    return connection_->display != nullptr;
+}
 
 void WindowWatch::ReadEvents()
 {
@@ -249,36 +286,74 @@ int WindowWatch::WindowsMappedBesides(unsigned long except)
     return count;
 }
 
-unsigned long WindowWatch::FindShownWindow(const std::string& name)
+namespace {
+
+// The title's bytes, whatever its encoding: SDL's message boxes give theirs as UTF-8, which XFetchName refuses.
+bool Named(Display* display, Window window, const std::string& name)
 {
-    Display* display = connection_->display;
+    XTextProperty title {};
+    const bool named = XGetWMName(display, window, &title) && title.value != nullptr
+        && std::string(reinterpret_cast<const char*>(title.value), title.nitems) == name;
+    if (title.value != nullptr)
+        XFree(title.value);
+    return named;
+}
+
+// The children of `window`, bottom of the stack first; empty when it has gone.
+std::vector<Window> Children(Display* display, Window window)
+{
     Window root;
     Window parent;
     Window* children = nullptr;
     unsigned int count = 0;
-    unsigned long found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes;
-        // The title's bytes, whatever its encoding: SDL's message boxes give theirs as UTF-8, which XFetchName refuses.
-        XTextProperty title{};
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            XGetWMName(display, children[i], &title) && title.value != nullptr &&
-            std::string(reinterpret_cast<const char*>(title.value), title.nitems) == name)
-            found = children[i];
-        if (title.value != nullptr)
-            XFree(title.value);
-    }
+    std::vector<Window> result;
+    if (XQueryTree(display, window, &root, &parent, &children, &count))
+        result.assign(children, children + count);
     if (children != nullptr)
         XFree(children);
+    return result;
+}
+
+} // namespace
+
+unsigned long WindowWatch::FindShownWindow(const std::string& name)
+{
+    const std::vector<WindowPlace> shown = ShownWindows(name);
+    return shown.empty() ? 0 : shown.front().id;
+}
+
+std::vector<WindowPlace> WindowWatch::ShownWindows(const std::string& name)
+{
+    Display* display = connection_->display;
+    std::vector<WindowPlace> found;
+    for (Window child : Children(display, DefaultRootWindow(display))) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable
+            && Named(display, child, name))
+            found.push_back({ child, attributes.x, attributes.y, attributes.width, attributes.height });
+    }
     return found;
+}
+
+bool WindowWatch::AnyWindowNamed(const std::string& name)
+{
+    Display* display = connection_->display;
+    std::vector<Window> pending { DefaultRootWindow(display) };
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        if (Named(display, window, name))
+            return true;
+        for (Window child : Children(display, window))
+            pending.push_back(child);
+    }
+    return false;
 }
 
 void WindowWatch::RequestClose(unsigned long window)
 {
     Display* display = connection_->display;
-    XEvent event{};
+    XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
@@ -287,6 +362,34 @@ void WindowWatch::RequestClose(unsigned long window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
+}
+
+bool WindowWatch::Grab(ScreenImage& image, std::string& error)
+{
+    Display* display = connection_->display;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XImage* grabbed = nullptr;
+    if (XGetWindowAttributes(display, root, &attributes))
+        grabbed = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (grabbed == nullptr) {
+        error = "the root window's image could not be read";
+        return false;
+    }
+    const unsigned long masks[3] = { grabbed->red_mask, grabbed->green_mask, grabbed->blue_mask };
+    image.width = attributes.width;
+    image.height = attributes.height;
+    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned long pixel = XGetPixel(grabbed, x, y);
+            std::uint32_t rgb = 0;
+            for (unsigned long mask : masks)
+                rgb = rgb << 8 | (((pixel & mask) >> Shift(static_cast<std::uint32_t>(mask))) & 0xFF);
+            image.pixels[static_cast<std::size_t>(y) * image.width + x] = rgb;
+        }
+    XDestroyImage(grabbed);
+    return true;
 }
 
 bool WindowWatch::PointerVisible()

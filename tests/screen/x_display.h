@@ -11,9 +11,9 @@
 
 class XvfbServer {
 public:
-    // Starts Xvfb with one screen of `width` x `height` at `depth` bits on a display number it finds free; Running()
-    // tells whether it came up.
-    XvfbServer(int width, int height, int depth = 24);
+    // Starts Xvfb with one screen of `width` x `height` at `depth` bits on a display number it finds free, with
+    // `extraArguments` after its own; Running() tells whether it came up.
+    XvfbServer(int width, int height, int depth = 24, const std::vector<std::string>& extraArguments = {});
     bool Running() const { return !display_.empty(); }
     // ":N"
     const std::string& Display() const { return display_; }
@@ -44,6 +44,15 @@ bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& e
 // Reads an xwd dump of a true-colour screen, or of an 8-bit one through the colour map it carries.
 bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error);
 
+// Where a window stands on the screen.
+struct WindowPlace {
+    unsigned long id = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // A client connection that sees the windows other clients create on the server.
 class WindowWatch {
 public:
@@ -59,8 +68,15 @@ public:
     int WindowsMappedBesides(unsigned long except);
     // The id of a top-level window named `name` that is shown, or 0.
     unsigned long FindShownWindow(const std::string& name);
+    // Every top-level window named `name` that is shown, topmost last.
+    std::vector<WindowPlace> ShownWindows(const std::string& name);
+    // Whether a window named `name` exists at any depth of the tree, shown or not.
+    bool AnyWindowNamed(const std::string& name);
     // Asks `window` to close the way a window manager does, with WM_DELETE_WINDOW.
     void RequestClose(unsigned long window);
+    // The whole screen as the server holds it, read straight off the root window: unlike xwd's dump, which composes
+    // windows of other visuals one by one, it shows what lies on the screen whatever windows it is made of.
+    bool Grab(ScreenImage& image, std::string& error);
     // Whether the pointer, as the server draws it where it stands, has any pixel that is not fully transparent.
     bool PointerVisible();
 

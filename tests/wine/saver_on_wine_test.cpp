@@ -1,0 +1,535 @@
+// zu5.scr on Wine, under an Xvfb server of each test's own: the scene before and after the first transition, the
+// input that ends it and the input that does not, its arguments, its start-up failure's message box, its frame
+// interval, and ten runs in a row.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scene/orbit_paths.h"
+#include "tests/screen/child_process.h"
+#include "tests/screen/scene_on_screen.h"
+#include "tests/screen/x_display.h"
+#include "tests/wine/wine_prefix.h"
+#include "tools/pictures/picture_checks.h"
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// From the user's input to the program's end, with Wine's desktop in between.
+constexpr auto endingTime = 2s;
+// The first program of a fresh Wine session starts the desktop and Wine's services as well, on a loaded machine.
+constexpr auto startUpTime = 40s;
+// The first transition ends 731 frames of at least 20 ms after the first frame; the second begins at frame 1262, so
+// the rotated colours last from then on for another 531 frames.
+constexpr auto transitionEnded = 14600ms;
+constexpr auto rotatedSceneSought = 45s;
+
+constexpr int plainWidth = 640;
+constexpr int plainHeight = 480;
+
+std::string Describe(const std::vector<PrefixProcess>& processes)
+{
+    std::string text;
+    for (const PrefixProcess& process : processes)
+        text += "\n  " + std::to_string(process.id) + " " + process.commandLine;
+    return text;
+}
+
+// The palette after one transition: red from green, green from blue, blue from red.
+ScreenColours RotatedOnce(const ScreenColours& colours)
+{
+    ScreenColours rotated {};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const std::uint32_t red = colours[i] >> 16 & 0xFF;
+        const std::uint32_t green = colours[i] >> 8 & 0xFF;
+        const std::uint32_t blue = colours[i] & 0xFF;
+        rotated[i] = green << 16 | blue << 8 | red;
+    }
+    return rotated;
+}
+
+// The frame shown at one moment: the path rows, or nullopt when the screen shows no frame of the scene.
+struct Sighting {
+    Clock::time_point at; // halfway through the screenshot
+    std::optional<std::pair<int, int>> rows;
+};
+
+// An Xvfb server of its own with the pointer placed, on which zu5.scr is then started with wine in the tests' prefix.
+class WineSaver {
+public:
+    explicit WineSaver(std::pair<int, int> pointer = { 320, 240 }, int width = plainWidth, int height = plainHeight)
+        : width_(width)
+        , height_(height)
+        , server_(width, height)
+    {
+        if (!server_.Running())
+            return;
+        watch_ = std::make_unique<WindowWatch>(server_);
+        ready_ = watch_->Connected() && PlacePointer(server_, pointer.first, pointer.second);
+    }
+    // Wine's processes first, while their X server still runs.
+    ~WineSaver()
+    {
+        EndPrefix();
+    }
+    WineSaver(const WineSaver&) = delete;
+    WineSaver& operator=(const WineSaver&) = delete;
+
+    // Starts `wine zu5.scr` with `arguments`, each a word of its own.
+    bool Launch(const std::vector<std::string>& arguments)
+    {
+        if (!ready_)
+            return false;
+        std::vector<std::string> argv { ZU5_WINE, ZU5_WINDOWS_PROGRAM };
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        program_ = std::make_unique<ChildProcess>(argv, WineEnvironment(server_));
+        return program_->Started();
+    }
+
+    const XvfbServer& Server() const
+    {
+        return server_;
+    }
+    WindowWatch& Watch()
+    {
+        return *watch_;
+    }
+    ChildProcess& Program()
+    {
+        return *program_;
+    }
+
+    bool Screenshot(ScreenImage& image, std::string& why)
+    {
+        // Straight off the root window: where Wine's OpenGL is installed, it leaves a window of another visual inside
+        // the program's, and xwd's dump then comes out black where the screen is not.
+        if (!watch_->Grab(image, why))
+            return false;
+        if (image.width == width_ && image.height == height_)
+            return true;
+        why = "the screenshot is " + std::to_string(image.width) + " x " + std::to_string(image.height);
+        return false;
+    }
+
+    // One screenshot, and the rows of the scene it shows through `colours`.
+    bool Look(const ScreenColours& colours, Sighting& sighting, std::string& why)
+    {
+        const Clock::time_point before = Clock::now();
+        ScreenImage image;
+        if (!Screenshot(image, why))
+            return false;
+        sighting.at = before + (Clock::now() - before) / 2;
+        sighting.rows.reset();
+        if (auto picture = PictureOnScreen(image, { 1, 0, 0 }, why))
+            sighting.rows = ShownRows(*picture, colours);
+        return true;
+    }
+
+    // Looks until the screen shows a frame of the scene through `colours`, up to `until`.
+    std::optional<Sighting> WaitForScene(const ScreenColours& colours, Clock::time_point until, std::string& why)
+    {
+        while (Clock::now() < until) {
+            Sighting sighting;
+            if (!Look(colours, sighting, why))
+                return std::nullopt;
+            if (sighting.rows)
+                return sighting;
+            if (program_->WaitForExit(50ms)) {
+                why = "zu5.scr ended with " + std::to_string(*program_->WaitForExit(0ms)) + " before showing it";
+                return std::nullopt;
+            }
+        }
+        why = "no frame of the scene on the screen in time; last: " + why;
+        return std::nullopt;
+    }
+
+private:
+    int width_;
+    int height_;
+    XvfbServer server_;
+    std::unique_ptr<WindowWatch> watch_;
+    bool ready_ = false;
+    std::unique_ptr<ChildProcess> program_;
+};
+
+// Whether zu5.scr, started with `arguments`, brought the scene with the loaded palette on the screen.
+testing::AssertionResult SceneShown(WineSaver& saver, const std::vector<std::string>& arguments = { "/s" })
+{
+    if (!saver.Launch(arguments))
+        return testing::AssertionFailure() << "Xvfb, the pointer or wine did not start";
+    std::string why;
+    if (!saver.WaitForScene(LoadedColours(), Clock::now() + startUpTime, why))
+        return testing::AssertionFailure() << why;
+    return testing::AssertionSuccess();
+}
+
+// Every test finds zu5.scr built and the prefix idle, and leaves it idle.
+class OnWine : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        struct stat built;
+        ASSERT_EQ(stat(ZU5_WINDOWS_PROGRAM, &built), 0)
+            << ZU5_WINDOWS_PROGRAM << " is missing; build it first: cmake --preset windows && cmake --build --preset "
+            << "windows";
+        ASSERT_TRUE(EndPrefix()) << "still running in the prefix:" << Describe(PrefixProcesses());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(EndPrefix()) << "still running in the prefix:" << Describe(PrefixProcesses());
+    }
+};
+
+template <typename Case> class OnWineWith : public OnWine, public testing::WithParamInterface<Case> {
+};
+
+// --- What it shows -------------------------------------------------------------------------------------------------
+
+// A few seconds in, the screen is a frame that the headless build composes, in the loaded palette; after the first
+// transition it is again such a frame, in the palette rotated once.
+TEST_F(OnWine, ShowsTheSceneAndAfterTheFirstTransitionItsColoursRotated)
+{
+    WineSaver saver;
+    ASSERT_TRUE(saver.Launch({ "/s" }));
+    std::string why;
+    const std::optional<Sighting> first = saver.WaitForScene(LoadedColours(), Clock::now() + startUpTime, why);
+    ASSERT_TRUE(first) << why;
+    std::cout << "loaded palette: path rows " << first->rows->first << ", " << first->rows->second << "\n";
+
+    // The first sighting comes after the first frame, so the transition cannot have ended before this.
+    std::this_thread::sleep_until(first->at + transitionEnded);
+    const std::optional<Sighting> after
+        = saver.WaitForScene(RotatedOnce(LoadedColours()), first->at + rotatedSceneSought, why);
+    ASSERT_TRUE(after) << why;
+    std::cout << "rotated palette, "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(after->at - first->at).count()
+              << " ms later: path rows " << after->rows->first << ", " << after->rows->second << "\n";
+}
+
+// --- What ends it --------------------------------------------------------------------------------------------------
+
+struct InputCase {
+    std::string name;
+    std::pair<int, int> pointer; // where the pointer stands when zu5.scr starts
+    std::vector<std::string> input; // xdotool's arguments
+};
+
+void PrintTo(const InputCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string CaseName(const testing::TestParamInfo<InputCase>& info)
+{
+    return info.param.name;
+}
+
+// Pointer moves 50 ms apart. The cases start with a nudge of a pixel, since the first motion the program sees may
+// only set its reference.
+std::vector<std::string> Moves(const std::vector<std::pair<int, int>>& points)
+{
+    std::vector<std::string> arguments;
+    for (const auto& [x, y] : points)
+        arguments.insert(arguments.end(), { "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05" });
+    return arguments;
+}
+
+// Sixty moves of five pixels, 50 ms apart. Moves that come between two of the program's looks at its queue reach it
+// as one, so a drift is slow only against the frame interval.
+std::vector<std::string> SlowDrift()
+{
+    std::vector<std::string> arguments;
+    for (int step = 1; step <= 60; ++step)
+        arguments.insert(arguments.end(), { "mousemove", std::to_string(40 + 5 * step), "100", "sleep", "0.05" });
+    return arguments;
+}
+
+using EndsOn = OnWineWith<InputCase>;
+
+TEST_P(EndsOn, WithExitCodeZeroWithinTwoSecondsAndNothingLeft)
+{
+    WineSaver saver(GetParam().pointer);
+    ASSERT_TRUE(SceneShown(saver));
+    ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
+    EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0);
+    EXPECT_FALSE(ProgramRunning()) << Describe(PrefixProcesses());
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, EndsOn,
+    testing::Values(InputCase { "KeyPress", { 320, 240 }, { "key", "a" } },
+        InputCase { "LeftClick", { 320, 240 }, { "click", "1" } },
+        InputCase { "RightClick", { 320, 240 }, { "click", "3" } },
+        InputCase { "JumpOfTwenty", { 300, 200 }, Moves({ { 301, 200 }, { 321, 200 } }) }),
+    CaseName);
+
+// --- What does not -------------------------------------------------------------------------------------------------
+
+using KeepsRunningOn = OnWineWith<InputCase>;
+
+// After the input it still runs two seconds later, and a key press then still ends it: the input reached a live
+// program.
+TEST_P(KeepsRunningOn, AndAKeyEndsItAfterwards)
+{
+    WineSaver saver(GetParam().pointer);
+    ASSERT_TRUE(SceneShown(saver));
+    ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
+    ASSERT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended by " << GetParam().name;
+    ASSERT_TRUE(Xdotool(saver.Server(), { "key", "a" }));
+    EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, KeepsRunningOn,
+    testing::Values(InputCase { "SlowDrift", { 45, 100 }, SlowDrift() },
+        InputCase { "MiddleClick", { 320, 240 }, { "click", "2" } },
+        InputCase { "WheelAway", { 320, 240 }, { "click", "4" } },
+        InputCase { "WheelBack", { 320, 240 }, { "click", "5" } }),
+    CaseName);
+
+// --- Its arguments -------------------------------------------------------------------------------------------------
+
+struct ArgumentCase {
+    std::string name;
+    std::vector<std::string> words; // each a word of its own to wine, as a screen-saver host gives them
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string ArgumentName(const testing::TestParamInfo<ArgumentCase>& info)
+{
+    return info.param.name;
+}
+
+using EndsAtOnce = OnWineWith<ArgumentCase>;
+
+// Preview and settings requests: exit code 0 without the program's window ever made; the bound covers the start of
+// a Wine session, which takes its seconds.
+TEST_P(EndsAtOnce, WithExitCodeZeroAndNoWindow)
+{
+    WineSaver saver;
+    ASSERT_TRUE(saver.Launch(GetParam().words));
+    const Clock::time_point started = Clock::now();
+    bool windowSeen = false;
+    std::optional<int> exitCode;
+    while (!exitCode && Clock::now() < started + 20s) {
+        windowSeen = windowSeen || saver.Watch().AnyWindowNamed("ZU5");
+        exitCode = saver.Program().WaitForExit(10ms);
+    }
+    std::cout << GetParam().name << ": ended after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count() << " ms\n";
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(windowSeen || saver.Watch().AnyWindowNamed("ZU5")) << "a window named ZU5 was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, EndsAtOnce,
+    testing::Values(ArgumentCase { "Preview", { "/p", "1234" } }, ArgumentCase { "Settings", { "/c" } },
+        ArgumentCase { "SettingsWithDash", { "-c" } }),
+    ArgumentName);
+
+using StartsTheAnimation = OnWineWith<ArgumentCase>;
+
+TEST_P(StartsTheAnimation, WithTheScene)
+{
+    WineSaver saver;
+    ASSERT_TRUE(SceneShown(saver, GetParam().words));
+    EXPECT_FALSE(saver.Program().WaitForExit(0ms));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, StartsTheAnimation,
+    testing::Values(ArgumentCase { "Saver", { "/s" } }, ArgumentCase { "None", {} }), ArgumentName);
+
+// --- Its start-up failure ------------------------------------------------------------------------------------------
+
+// The prefix without its virtual desktop for one test, and with it again after.
+class WithoutVirtualDesktop {
+public:
+    WithoutVirtualDesktop()
+        : off_(SetVirtualDesktop(false) && EndPrefix())
+    {
+    }
+    ~WithoutVirtualDesktop()
+    {
+        EndPrefix();
+        SetVirtualDesktop(true);
+        EndPrefix();
+    }
+    bool Off() const
+    {
+        return off_;
+    }
+
+private:
+    bool off_;
+};
+
+// The shown part of `place` on `image`: how many of its pixels are light, and how many dark.
+std::pair<int, int> LightAndDark(const ScreenImage& image, const WindowPlace& place)
+{
+    int light = 0;
+    int dark = 0;
+    for (int y = std::max(place.y, 0); y < std::min(place.y + place.height, image.height); ++y)
+        for (int x = std::max(place.x, 0); x < std::min(place.x + place.width, image.width); ++x) {
+            const std::uint32_t colour = image.At(x, y);
+            const std::uint32_t channels[3] = { colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF };
+            light += channels[0] >= 0xC0 && channels[1] >= 0xC0 && channels[2] >= 0xC0;
+            dark += channels[0] < 0x40 && channels[1] < 0x40 && channels[2] < 0x40;
+        }
+    return { light, dark };
+}
+
+// The middle of the dark outline and lettering in the lower half of `place`, where a message box has its button.
+std::optional<std::pair<int, int>> ButtonCentre(const ScreenImage& image, const WindowPlace& place)
+{
+    int left = image.width;
+    int right = -1;
+    int top = image.height;
+    int bottom = -1;
+    for (int y = place.y + place.height / 2; y < std::min(place.y + place.height, image.height); ++y)
+        for (int x = std::max(place.x, 0); x < std::min(place.x + place.width, image.width); ++x)
+            if ((image.At(x, y) & 0xC0C0C0) == 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return std::nullopt;
+    return std::make_pair((left + right) / 2, (top + bottom) / 2);
+}
+
+// A screen that Wine cannot switch to 640 x 480 and no virtual desktop: the mode request fails, and the message box
+// titled ZU5 shows over the program's still existing window, where the user sees it, until it is closed; then the
+// program ends with 0.
+TEST_F(OnWine, WithoutAVirtualDesktopTheFailureMessageShowsUntilItIsClosed)
+{
+    WithoutVirtualDesktop desktop;
+    ASSERT_TRUE(desktop.Off());
+    const int width = 1024;
+    const int height = 768;
+    WineSaver saver({ 512, 384 }, width, height);
+    ASSERT_TRUE(saver.Launch({ "/s" }));
+
+    std::vector<WindowPlace> shown;
+    std::optional<WindowPlace> box;
+    const Clock::time_point deadline = Clock::now() + startUpTime;
+    while (!box && Clock::now() < deadline && !saver.Program().WaitForExit(50ms)) {
+        shown = saver.Watch().ShownWindows("ZU5");
+        for (const WindowPlace& place : shown)
+            if (place.width < width / 2 && place.height < height / 2)
+                box = place;
+    }
+    ASSERT_TRUE(box) << "no box titled ZU5 came up";
+    // The program's own window, its owner, is still there beneath it.
+    bool ownerShown = false;
+    for (const WindowPlace& place : shown)
+        ownerShown = ownerShown || (place.width == width && place.height == height);
+    EXPECT_TRUE(ownerShown) << "the program's window is gone while its box is open";
+    EXPECT_EQ(saver.Program().WaitForExit(1s), std::nullopt) << "ended with the box still open";
+
+    // Seen on the screen: the box's light face with its dark lettering, not a black cover.
+    ScreenImage image;
+    std::string why;
+    ASSERT_TRUE(saver.Screenshot(image, why)) << why;
+    const auto [light, dark] = LightAndDark(image, *box);
+    const int area = box->width * box->height;
+    std::cout << "box " << box->width << " x " << box->height << " at (" << box->x << ", " << box->y << "): " << light
+              << " light and " << dark << " dark pixels\n";
+    EXPECT_GT(light, area / 2) << "the box's face is not on the screen";
+    EXPECT_GT(dark, 100) << "no lettering in the box on the screen";
+    EXPECT_LT(dark, area / 4) << "the box is covered";
+
+    // As a user closes it: a click on its OK button. Keys do not reach it without a window manager, and Wine lets
+    // the first clicks of a few seconds after the start pass by, so the click is repeated until the box goes.
+    const std::optional<std::pair<int, int>> button = ButtonCentre(image, *box);
+    ASSERT_TRUE(button) << "no button in the lower half of the box";
+    ASSERT_TRUE(PlacePointer(saver.Server(), button->first, button->second));
+    std::optional<int> exitCode;
+    int clicks = 0;
+    const Clock::time_point clicking = Clock::now();
+    while (!exitCode && Clock::now() < clicking + 20s) {
+        ASSERT_TRUE(Xdotool(saver.Server(), { "click", "1" }));
+        ++clicks;
+        exitCode = saver.Program().WaitForExit(250ms);
+    }
+    std::cout << "closed by click " << clicks << " on (" << button->first << ", " << button->second << ")\n";
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(ProgramRunning()) << Describe(PrefixProcesses());
+}
+
+// --- Its pace ------------------------------------------------------------------------------------------------------
+
+// The spheres move one point of their 53-point paths per frame, so two screenshots less than 53 frames apart tell
+// how many frames lie between them; over some seconds that gives the frame interval. The pacing waits for 20 ms of
+// tick count, and Wine's tick count, like Windows' at its default timer, moves in steps of about 16 ms: a frame lasts
+// two of them, some 32 ms.
+TEST_F(OnWine, FrameIntervalIsTheFirstTickStepPastTwentyMilliseconds)
+{
+    WineSaver saver;
+    ASSERT_TRUE(saver.Launch({ "/s" }));
+    std::string why;
+    const std::optional<Sighting> first = saver.WaitForScene(LoadedColours(), Clock::now() + startUpTime, why);
+    ASSERT_TRUE(first) << why;
+
+    // Both paths advance one row a frame. A row that the overlay hides is only known to be one of its path's hidden
+    // rows, so each step is counted on a path whose sphere shows in both sightings.
+    const std::vector<int>& hiddenA = ShippedPaths()[0].hidden;
+    const std::vector<int>& hiddenB = ShippedPaths()[1].hidden;
+    auto hidden
+        = [](const std::vector<int>& rows, int row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+    Sighting last = *first;
+    int frames = 0;
+    while (last.at < first->at + 4s) {
+        Sighting next;
+        ASSERT_TRUE(saver.Look(LoadedColours(), next, why)) << why;
+        if (!next.rows)
+            continue;
+        int step;
+        if (!hidden(hiddenA, last.rows->first) && !hidden(hiddenA, next.rows->first))
+            step = next.rows->first - last.rows->first;
+        else if (!hidden(hiddenB, last.rows->second) && !hidden(hiddenB, next.rows->second))
+            step = next.rows->second - last.rows->second;
+        else
+            continue;
+        // Less than 53 frames apart, or the count is lost.
+        ASSERT_LT(next.at - last.at, 900ms) << "sightings too far apart to count the frames between them";
+        frames += (step + orbitLength) % orbitLength;
+        last = next;
+    }
+    ASSERT_GT(frames, 0);
+    const double interval = std::chrono::duration<double, std::milli>(last.at - first->at).count() / frames;
+    std::cout << "frame interval on Wine: " << interval << " ms over " << frames << " frames\n";
+    RecordProperty("frame_interval_ms", std::to_string(interval));
+    EXPECT_GE(interval, 19.5);
+    EXPECT_LE(interval, 35.0);
+}
+
+// --- Runs in a row -------------------------------------------------------------------------------------------------
+
+TEST_F(OnWine, TenRunsInARowEachEndWithZeroAndLeaveNothingRunning)
+{
+    WineSaver saver;
+    for (int run = 1; run <= 10; ++run) {
+        ASSERT_TRUE(SceneShown(saver)) << "run " << run;
+        ASSERT_TRUE(Xdotool(saver.Server(), { "key", "a" }));
+        ASSERT_EQ(saver.Program().WaitForExit(endingTime), 0) << "run " << run;
+        ASSERT_FALSE(ProgramRunning()) << "run " << run << Describe(PrefixProcesses());
+    }
+    // Wine's own processes and its server then end by themselves.
+    EXPECT_TRUE(WaitUntilPrefixIdle(30s)) << "still running:" << Describe(PrefixProcesses());
+}
+
+} // namespace
