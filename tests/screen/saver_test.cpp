@@ -36,7 +36,7 @@ public:
     // `serverArguments` go to Xvfb after its own.
     explicit Saver(const Screen& screen, std::pair<int, int> pointer = {320, 240},
                    const std::vector<std::string>& serverArguments = {})
-        : screen_(screen), server_(screen.width, screen.height, serverArguments)
+        : screen_(screen), server_(screen.width, screen.height, 24, serverArguments)
     {
         if (!server_.Running())
             return;

@@ -226,12 +226,13 @@ private:
         for (int py = rows_[y] - 1; py <= rows_[y] + 1; ++py)
             for (int px = columns_[x] - 1; px <= columns_[x] + 1; ++px)
                 if (px >= 0 && py >= 0 && px < pictureWidth && py < pictureHeight
-                    && Colour(scene[static_cast<std::size_t>(py) * pictureWidth + px]) == colour)
+                    && colours_[scene[static_cast<std::size_t>(py) * pictureWidth + px]] == colour)
                     return true;
         return false;
     }
 
     const ScreenImage& window_;
+    const ScreenColours colours_ = LoadedColours();
     Fit fit_;
     std::vector<int> columns_;
     std::vector<int> rows_;
