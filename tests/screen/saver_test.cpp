@@ -318,7 +318,7 @@ TEST(StartUpFailureMessage, GoesToStandardErrorWhereTheBoxCannotBeShown)
     ASSERT_TRUE(saver.Launch({"/s"}, {{"SDL_VIDEODRIVER", "zu5-no-such-driver"}}));
     EXPECT_EQ(saver.Program().WaitForExit(startUpTime), 0);
     const std::string errors = saver.Program().Errors();
-    EXPECT_NE(errors.find("SDL_ShowSimpleMessageBox failed"), std::string::npos) << "the box was shown: " << errors;
+    EXPECT_NE(errors.find("SDL_ShowMessageBox failed"), std::string::npos) << "the box was shown: " << errors;
     EXPECT_NE(errors.find("ZU5: DirectDraw object can not be created!\n"), std::string::npos) << errors;
 }
 
