@@ -1,6 +1,7 @@
 // Starting, waiting for and ending the screen tests' child processes, and reading back what they wrote.
 #include "tests/screen/child_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -150,4 +151,20 @@ EnvironmentChanges ProgramEnvironment()
 #else
     return {};
 #endif
+}
+
+std::vector<pid_t> RunningProcesses()
+{
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return found;
+    while (dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const long id = std::strtol(entry->d_name, &end, 10);
+        if (id > 0 && *end == '\0')
+            found.push_back(static_cast<pid_t>(id));
+    }
+    closedir(proc);
+    return found;
 }

@@ -48,3 +48,6 @@ std::optional<int> RunTool(const std::vector<std::string>& argv, const Environme
 // preloaded after the sanitizers' runtime: SDL unloads it before the leak check at exit, and what it leaves behind
 // can then no longer be told from our own leaks by the library's name.
 EnvironmentChanges ProgramEnvironment();
+
+// The ids of every process running now, as /proc lists them.
+std::vector<pid_t> RunningProcesses();

@@ -2,7 +2,6 @@
 // wineserver that ends them.
 #include "tests/wine/wine_prefix.h"
 
-#include <dirent.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -58,25 +57,17 @@ std::vector<PrefixProcess> PrefixProcesses()
 {
     const std::string ours = std::string("WINEPREFIX=") + ZU5_WINE_PREFIX;
     std::vector<PrefixProcess> found;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr)
-        return found;
-    while (dirent* entry = readdir(proc)) {
-        char* end = nullptr;
-        const long id = std::strtol(entry->d_name, &end, 10);
-        if (*end != '\0' || id <= 0)
-            continue;
+    for (pid_t id : RunningProcesses()) {
         bool inPrefix = false;
-        for (const std::string& variable : Entries(ReadProcFile(static_cast<pid_t>(id), "environ")))
+        for (const std::string& variable : Entries(ReadProcFile(id, "environ")))
             inPrefix = inPrefix || variable == ours;
         if (!inPrefix)
             continue;
         std::string commandLine;
-        for (const std::string& word : Entries(ReadProcFile(static_cast<pid_t>(id), "cmdline")))
+        for (const std::string& word : Entries(ReadProcFile(id, "cmdline")))
             commandLine += (commandLine.empty() ? "" : " ") + word;
-        found.push_back({ static_cast<pid_t>(id), commandLine });
+        found.push_back({ id, commandLine });
     }
-    closedir(proc);
     return found;
 }
 

@@ -2,7 +2,6 @@
 // activated, the screen shows the scene scaled; deactivated, zu5 is gone.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,20 +28,12 @@ constexpr auto startUpTime = 20s;
 std::vector<pid_t> ProcessesOf(const std::string& program)
 {
     std::vector<pid_t> found;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr)
-        return found;
-    while (dirent* entry = readdir(proc)) {
-        char* end = nullptr;
-        const long id = std::strtol(entry->d_name, &end, 10);
-        if (id <= 0 || *end != '\0')
-            continue;
+    for (pid_t id : RunningProcesses()) {
         std::error_code error;
-        const auto target = std::filesystem::read_symlink(std::string("/proc/") + entry->d_name + "/exe", error);
+        const auto target = std::filesystem::read_symlink("/proc/" + std::to_string(id) + "/exe", error);
         if (!error && target == program)
-            found.push_back(static_cast<pid_t>(id));
+            found.push_back(id);
     }
-    closedir(proc);
     return found;
 }
 
