@@ -68,8 +68,8 @@ void PictureFit::ToPicture(int& x, int& y) const
     y = static_cast<int>((y - area_.y) / scale_);
 }
 
-int PictureFit::Draw(const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects,
-    int capacity) const
+int PictureFit::Draw(
+    const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects, int capacity) const
 {
     int count = 0;
     bool open = false; // whether the last rectangle reaches the row above

@@ -20,10 +20,7 @@ public:
     void Resize(int width, int height);
 
     // Where the picture lies in the window; what it does not cover is the window's to paint black.
-    const SDL_Rect& Area() const
-    {
-        return area_;
-    }
+    const SDL_Rect& Area() const { return area_; }
 
     // A window position in picture coordinates, as SDL's renderer gives them for a logical size: from the area's
     // corner, divided by its scale and cut toward zero. Positions outside the area fall outside the picture.

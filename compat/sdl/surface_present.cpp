@@ -43,19 +43,24 @@ void SurfacePresent::Present(const PresentConversion& picture)
 {
     // SDL makes the surface over after the window's size changed; its address may then be the old one.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr || !Takes32BitPixels(surface))
+    // A picture that cannot be shown leaves the window behind by more than the next picture's changes.
+    if (surface == nullptr || !Takes32BitPixels(surface)) {
+        repaint_ = true;
         return;
+    }
     if (surface->w != width_ || surface->h != height_)
         Resize(surface->w, surface->h);
     if (surface != surface_)
         repaint_ = true;
     surface_ = surface;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        repaint_ = true;
         return;
+    }
     if (repaint_)
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    const int count = fit_.Draw(picture, repaint_, static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4,
-        rects_, rectCapacity);
+    const int count = fit_.Draw(
+        picture, repaint_, static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, rects_, rectCapacity);
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     if (repaint_)

@@ -21,10 +21,7 @@ public:
         window_ = nullptr;
         surface_ = nullptr;
     }
-    bool IsOpen() const
-    {
-        return window_ != nullptr;
-    }
+    bool IsOpen() const { return window_ != nullptr; }
 
     // Shows what `picture`'s last Update rewrote, or all of it, bars included, on a new or resized surface.
     void Present(const PresentConversion& picture);
