@@ -149,8 +149,8 @@ bool OpenDisplay()
         return false;
     }
     // The window starts as large as the whole display, so that it covers it even where no window manager makes it full
-    // screen; it stays hidden until the renderer maps the pointer to picture coordinates, so that no motion escapes
-    // that.
+    // screen; it stays hidden until the renderer or the surface maps the pointer to picture coordinates, so that no
+    // motion escapes that.
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) != 0)
         return sdl::OpenFailed("SDL_GetDisplayBounds");
