@@ -1,12 +1,15 @@
 // The presenter's conversion of 8-bit frames to ARGB8888: an ordinary frame (the palette unchanged, a few rows moved)
-// and a frame after a palette change (every row), beside memcpy and SDL2's 8-bit to ARGB8888 blit of the same frame.
+// and a frame after a palette change (every row), beside memcpy and SDL2's 8-bit to ARGB8888 blit of the same frame;
+// and the same drawn into a window's surface of another size, beside SDL2's scaled blit of the whole picture.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "bench/fixture.h"
 #include "bench/ratios.h"
+#include "compat/sdl/picture_fit.h"
 #include "compat/sdl/present_conversion.h"
 
 namespace {
@@ -81,6 +84,51 @@ void SdlConversion(benchmark::State& state)
     SDL_FreeSurface(frame);
 }
 
+// The 640 x 480 picture fitted into a window of w x h: the conversion and the drawing of what changed, frames A and B
+// in turn (or, with palettes:1, one frame under two palettes, so that everything is drawn); the peer is what SDL's
+// software renderer did for every frame, a blit of the whole picture scaled into the fitted area.
+void PresentFitted(benchmark::State& state)
+{
+    const SizedPictures& p = Pictures(640, 480);
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const bool palettes = state.range(2) != 0;
+    sdl::PresentConversion conversion(p.width, p.height);
+    sdl::PictureFit fit(p.width, p.height);
+    fit.Resize(width, height);
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * height);
+    PALETTEENTRY palette[2][256];
+    std::memcpy(palette[0], LoadedPalette(), sizeof palette[0]);
+    for (int i = 0; i < 256; ++i)
+        palette[1][i] = { static_cast<BYTE>(palette[0][i].peRed / 2), palette[0][i].peGreen, palette[0][i].peBlue, 0 };
+    SDL_Rect rects[16];
+    bool second = false;
+    auto ours = [&] {
+        second = !second;
+        const BYTE* frame = palettes || !second ? p.frameA.data() : p.frameB.data();
+        conversion.Update(frame, p.width, palette[palettes && second]);
+        benchmark::DoNotOptimize(fit.Draw(conversion, false, window.data(), width, rects, 16));
+    };
+    conversion.Update(p.frameA.data(), p.width, palette[0]);
+    fit.Draw(conversion, true, window.data(), width, rects, 16);
+    for (auto _ : state)
+        ours();
+    const SDL_Rect area = fit.Area();
+    SetCostPerPixel(state, static_cast<double>(area.w) * area.h);
+    const std::size_t bytes = static_cast<std::size_t>(area.w) * area.h * 4;
+    std::vector<BYTE> in(bytes, 1), out(bytes);
+    SDL_Surface* target
+        = SDL_CreateRGBSurfaceWithFormatFrom(window.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect shown = area;
+    SetRatios(
+        state, ours, [&] { std::memcpy(out.data(), in.data(), bytes); },
+        [&] {
+            shown = area;
+            SDL_BlitScaled(p.sdlArgb, nullptr, target, &shown);
+        });
+    SDL_FreeSurface(target);
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->Args({ 640, 480 })->Args({ 1280, 960 })->Args({ 2560, 1920 })->ArgNames({ "w", "h" });
@@ -91,3 +139,10 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(PresentOrdinary)->Apply(Sizes);
 BENCHMARK(PresentPaletteChanged)->Apply(Sizes);
 BENCHMARK(SdlConversion)->Apply(Sizes);
+BENCHMARK(PresentFitted)
+    ->Args({ 640, 480, 0 })
+    ->Args({ 1280, 720, 0 })
+    ->Args({ 565, 317, 0 })
+    ->Args({ 640, 480, 1 })
+    ->Args({ 1280, 720, 1 })
+    ->ArgNames({ "w", "h", "palettes" });

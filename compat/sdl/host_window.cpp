@@ -147,8 +147,9 @@ SDL_Window* OpenHostWindow()
     // whether the window is still there.
     XSync(info.info.x11.display, False);
     watchedWindowFailed = false;
-    // Of the window's events only its size is followed, whatever SDL asked for: the input belongs to the host.
-    XSelectInput(info.info.x11.display, hostWindow, StructureNotifyMask);
+    // Of the window's events only its size and its lost contents are followed, whatever SDL asked for: the input
+    // belongs to the host.
+    XSelectInput(info.info.x11.display, hostWindow, StructureNotifyMask | ExposureMask);
     // Other clients add to the root window's properties at any time, so there nothing is taken away.
     if (hostWindow != DefaultRootWindow(own))
         for (Atom property : Properties(own, hostWindow))

@@ -54,6 +54,7 @@ PresentConversion::PresentConversion(int width, int height)
     , height_(height)
     , shown_(static_cast<std::size_t>(width) * height)
     , argb_(static_cast<std::size_t>(width) * height)
+    , changed_(static_cast<std::size_t>(height), ColumnSpan { 0, 0 })
 {
 }
 
@@ -77,13 +78,16 @@ RowSpan PresentConversion::Update(const BYTE* pixels, LONG pitch, const PALETTEE
         int right = width_;
         if (!whole) {
             // Moving sprites change a few columns of a few rows; only those columns are converted.
-            if (std::memcmp(in, kept, width_) == 0)
+            if (std::memcmp(in, kept, width_) == 0) {
+                changed_[static_cast<std::size_t>(y)] = { 0, 0 };
                 continue;
+            }
             left = FirstDifference(in, kept, width_);
             right = LastDifference(in, kept, width_);
         }
         std::memcpy(kept + left, in + left, right - left);
         ConvertRow(kept + left, out + left, right - left, colours);
+        changed_[static_cast<std::size_t>(y)] = { left, right };
         if (changed.first == changed.last)
             changed.first = y;
         changed.last = y + 1;

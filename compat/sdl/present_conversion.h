@@ -16,6 +16,12 @@ struct RowSpan {
     int last;
 };
 
+// Columns first to last - 1 of one row; empty when first == last.
+struct ColumnSpan {
+    int first;
+    int last;
+};
+
 class PresentConversion {
 public:
     // Holds a picture of `width` x `height`; all memory is taken here, none by Update.
@@ -36,6 +42,11 @@ public:
     {
         return argb_.data() + static_cast<std::size_t>(r) * width_;
     }
+    // The columns of row r that the last Update rewrote.
+    ColumnSpan Changed(int r) const
+    {
+        return changed_[static_cast<std::size_t>(r)];
+    }
     // Bytes from one converted row to the next.
     int Pitch() const
     {
@@ -49,6 +60,7 @@ private:
     std::uint32_t colours_[256] = {};
     std::vector<BYTE> shown_;
     std::vector<std::uint32_t> argb_;
+    std::vector<ColumnSpan> changed_;
 };
 
 } // namespace sdl

@@ -45,4 +45,12 @@ SDL_Renderer* CreateRenderer(SDL_Window* window)
     return software != nullptr ? software : SDL_CreateRenderer(window, -1, 0);
 }
 
+bool DrawsOnWindowSurface(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0)
+        return false;
+    return !SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE);
+}
+
 } // namespace sdl

@@ -10,6 +10,10 @@ namespace sdl {
 // SDL_RENDER_DRIVER, and SDL's software renderer where OpenGL itself runs on the processor; null on failure.
 SDL_Renderer* CreateRenderer(SDL_Window* window);
 
+// Whether `renderer` is SDL's software renderer putting the window's surface on the display without OpenGL; the
+// presenter can then draw into that surface itself.
+bool DrawsOnWindowSurface(SDL_Renderer* renderer);
+
 } // namespace sdl
 
 #endif

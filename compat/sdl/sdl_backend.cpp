@@ -17,6 +17,7 @@
 #include "compat/sdl/renderer_choice.h"
 #include "compat/sdl/screen_claim.h"
 #include "compat/sdl/sdl_input.h"
+#include "compat/sdl/surface_present.h"
 
 namespace sdl {
 
@@ -29,6 +30,8 @@ struct Display {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    // Where the processor draws, the window's own surface takes the place of the renderer and its texture.
+    SurfacePresent surface { pictureWidth, pictureHeight };
     InputTranslator input;
 };
 
@@ -53,9 +56,28 @@ void ReleaseDisplay()
         SDL_DestroyRenderer(display.renderer);
     if (display.window != nullptr)
         SDL_DestroyWindow(display.window);
-    display = Display {};
+    display.window = nullptr;
+    display.renderer = nullptr;
+    display.texture = nullptr;
+    display.surface.Close();
+    display.input = InputTranslator {};
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ReleaseScreen();
+}
+
+bool ShowDisplay(bool hostWindow)
+{
+    if (!hostWindow) {
+        SDL_ShowCursor(pointerVisible ? SDL_ENABLE : SDL_DISABLE);
+        SDL_ShowWindow(display.window);
+    }
+    // Black until the first picture, rather than whatever the window held; the surface paints its own.
+    if (display.renderer != nullptr) {
+        SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+        SDL_RenderClear(display.renderer);
+        SDL_RenderPresent(display.renderer);
+    }
+    return true;
 }
 
 bool OpenFailed(const char* step)
@@ -127,8 +149,8 @@ bool OpenDisplay()
         return false;
     }
     // The window starts as large as the whole display, so that it covers it even where no window manager makes it full
-    // screen; it stays hidden until the renderer maps the pointer to picture coordinates, so that no motion escapes
-    // that.
+    // screen; it stays hidden until the renderer or the surface maps the pointer to picture coordinates, so that no
+    // motion escapes that.
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) != 0)
         return sdl::OpenFailed("SDL_GetDisplayBounds");
@@ -144,25 +166,27 @@ bool OpenDisplay()
                                   : sdl::CreateRenderer(display.window);
     if (display.renderer == nullptr)
         return sdl::OpenFailed("SDL_CreateRenderer");
+    conversion.Invalidate();
+    if (sdl::DrawsOnWindowSurface(display.renderer)) {
+        // The software renderer would copy the whole picture and send the whole window every frame.
+        SDL_DestroyRenderer(display.renderer);
+        display.renderer = nullptr;
+        if (display.surface.Open(display.window))
+            return sdl::ShowDisplay(hostWindow);
+        display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
+        if (display.renderer == nullptr)
+            return sdl::OpenFailed("SDL_CreateRenderer");
+    }
     // Scaled with its aspect kept; what the picture does not cover stays black.
     if (SDL_RenderSetLogicalSize(display.renderer, sdl::pictureWidth, sdl::pictureHeight) != 0) {
         return sdl::OpenFailed("SDL_RenderSetLogicalSize");
     }
-    // The texture in the window's own format, so that drawing it is a plain copy; the conversion then starts over.
-    conversion.Invalidate();
+    // The texture in the window's own format, so that drawing it is a plain copy.
     display.texture = SDL_CreateTexture(
         display.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, sdl::pictureWidth, sdl::pictureHeight);
     if (display.texture == nullptr)
         return sdl::OpenFailed("SDL_CreateTexture");
-    if (!hostWindow) {
-        SDL_ShowCursor(sdl::pointerVisible ? SDL_ENABLE : SDL_DISABLE);
-        SDL_ShowWindow(display.window);
-    }
-    // Black until the first picture, rather than whatever the window held.
-    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-    SDL_RenderClear(display.renderer);
-    SDL_RenderPresent(display.renderer);
-    return true;
+    return sdl::ShowDisplay(hostWindow);
 }
 
 void CloseDisplay()
@@ -172,11 +196,18 @@ void CloseDisplay()
 
 void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETTEENTRY* palette)
 {
-    if (display.texture == nullptr || width < sdl::pictureWidth || height < sdl::pictureHeight)
+    if ((display.texture == nullptr && !display.surface.IsOpen()) || width < sdl::pictureWidth
+        || height < sdl::pictureHeight)
         return;
     sdl::CountPresent();
     // The palette is read here and nowhere else, so each picture is shown whole with the entries it was finished with.
     sdl::RowSpan rows = conversion.Update(pixels, pitch, palette);
+    if (display.surface.IsOpen()) {
+        display.surface.Present(conversion);
+        if (sdl::presentObserver != nullptr)
+            sdl::presentObserver();
+        return;
+    }
     if (rows.first != rows.last) {
         SDL_Rect area { 0, rows.first, sdl::pictureWidth, rows.last - rows.first };
         SDL_UpdateTexture(display.texture, &area, conversion.Row(rows.first), conversion.Pitch());
@@ -196,6 +227,8 @@ void PumpInput()
         compat::PostInputMessage(WM_CLOSE, 0, 0);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (display.surface.IsOpen())
+            display.surface.Notice(event);
         sdl::WindowMessage message;
         if (display.input.Translate(event, message)) {
             compat::PostInputMessage(message.message, message.wParam, message.lParam);

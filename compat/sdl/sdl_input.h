@@ -15,7 +15,7 @@ struct WindowMessage {
 
 // Turns events into messages one by one, in SDL's order. It remembers what one event alone does not tell: the
 // buttons and modifier keys held, and where the pointer was last seen. Mouse positions arrive in picture coordinates,
-// which SDL gives once the renderer has a logical size.
+// which SDL gives once the renderer has a logical size, and the window's surface presenter gives without one.
 class InputTranslator {
 public:
     // The message for `event`; false for events the window does not hear of.

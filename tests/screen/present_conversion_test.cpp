@@ -1,9 +1,10 @@
 // The presenter's conversion: after every update the ARGB picture is the 8-bit picture through its palette, and the
-// rows reported are exactly those that changed, or all after a palette change.
+// rows and columns reported are exactly those that changed, or all after a palette change.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -55,8 +56,10 @@ TEST(PresentConversion, KeepsTheWholePictureAndReportsTheChangedRows)
             palettes[p][i] = Entry(p, i);
     }
     sdl::PresentConversion conversion(width, height);
+    int lastPalette = -1;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
+        const std::vector<BYTE> before = picture;
         for (const auto& [x, y, index] : step.writes)
             picture[y * pitch + (x < 0 ? width + 2 : x)] = static_cast<BYTE>(index);
         if (step.invalidate)
@@ -70,6 +73,26 @@ TEST(PresentConversion, KeepsTheWholePictureAndReportsTheChangedRows)
                 const PALETTEENTRY& e = palettes[step.palette][picture[y * pitch + x]];
                 const std::uint32_t expected = 0xFF000000u | e.peRed << 16 | e.peGreen << 8 | e.peBlue;
                 ASSERT_EQ(conversion.Row(y)[x], expected) << "at " << x << ", " << y;
+            }
+        }
+        // The columns reported for each row run from its first changed pixel to its last, or across it all.
+        const bool whole = step.invalidate || step.palette != lastPalette;
+        lastPalette = step.palette;
+        for (int y = 0; y < height; ++y) {
+            int first = whole ? 0 : width;
+            int last = whole ? width : 0;
+            for (int x = 0; x < width && !whole; ++x) {
+                if (picture[y * pitch + x] != before[y * pitch + x]) {
+                    first = std::min(first, x);
+                    last = x + 1;
+                }
+            }
+            const sdl::ColumnSpan columns = conversion.Changed(y);
+            if (last == 0) {
+                EXPECT_EQ(columns.first, columns.last) << "row " << y;
+            } else {
+                EXPECT_EQ(columns.first, first) << "row " << y;
+                EXPECT_EQ(columns.last, last) << "row " << y;
             }
         }
     }
