@@ -196,14 +196,17 @@ bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
 
 bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& error)
 {
+    // xwd walks the window tree to compose windows of other visuals, and fails when one goes during the walk, as
+    // windows do while a program starts (SDL remakes its window when it changes renderer); a few tries get past that.
     std::string dump;
-    std::optional<int> code
-        = RunTool({ ZU5_XWD, "-root", "-silent", "-display", server.Display() }, server.Environment(), dump);
-    if (code != 0) {
-        error = "xwd failed";
-        return false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (RunTool({ ZU5_XWD, "-root", "-silent", "-display", server.Display() }, server.Environment(), dump) == 0)
+            return ReadXwd(dump, image, error);
     }
-    return ReadXwd(dump, image, error);
+    error = "xwd failed";
+    return false;
 }
 
 bool TakeWindowScreenshot(const XvfbServer& server, unsigned long window, ScreenImage& image, std::string& error)
