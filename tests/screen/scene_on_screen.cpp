@@ -94,6 +94,44 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
     return ShownRows(picture, LoadedColours());
 }
 
+namespace {
+
+// The first pair of path rows whose scene `sceneShows` accepts, among the pairs whose spheres' squares hold every one
+// of `differences` from the scene without spheres (`inSquare`). Inside a sphere's square, where the other's does not
+// reach, the scene depends on that sphere's row alone, so each row's square is first checked once on its own
+// (`squareShows`), with the other sphere put where it stays clear.
+template <typename InSquare, typename SquareShows, typename SceneShows>
+std::optional<std::pair<int, int>> FindRows(const std::vector<std::pair<int, int>>& differences, InSquare inSquare,
+    SquareShows squareShows, SceneShows sceneShows)
+{
+    std::optional<bool> shownA[orbitLength];
+    std::optional<bool> shownB[orbitLength];
+    auto shown = [&](bool pathA, int row) {
+        std::optional<bool>& known = pathA ? shownA[row] : shownB[row];
+        if (!known) {
+            const OrbitPoint centre = pathA ? orbitA[row] : orbitB[row];
+            int other = 0;
+            while (!Apart(centre, pathA ? orbitB[other] : orbitA[other]))
+                ++other;
+            known = squareShows(pathA ? ReferenceScene(row, other) : ReferenceScene(other, row), centre);
+        }
+        return *known;
+    };
+    for (int a = 0; a < orbitLength; ++a)
+        for (int b = 0; b < orbitLength; ++b) {
+            bool possible = true;
+            for (std::size_t i = 0; possible && i < differences.size(); ++i)
+                possible = inSquare(orbitA[a], differences[i]) || inSquare(orbitB[b], differences[i]);
+            if (possible && Apart(orbitA[a], orbitB[b]))
+                possible = shown(true, a) && shown(false, b);
+            if (possible && sceneShows(ReferenceScene(a, b)))
+                return std::make_pair(a, b);
+        }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& picture, const ScreenColours& colours)
 {
     // The scene without spheres differs from any shown frame only inside the two spheres' squares; only the pairs
@@ -108,36 +146,12 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
                 differences.emplace_back(x, y);
         }
 
-    // Inside a sphere's square, where the other's does not reach, the scene depends on that sphere's row alone; each
-    // row's square is composed once, with the other sphere put where it stays clear.
-    std::optional<bool> shownA[orbitLength];
-    std::optional<bool> shownB[orbitLength];
-    auto shown = [&](bool pathA, int row) {
-        std::optional<bool>& known = pathA ? shownA[row] : shownB[row];
-        if (!known) {
-            const OrbitPoint centre = pathA ? orbitA[row] : orbitB[row];
-            int other = 0;
-            while (!Apart(centre, pathA ? orbitB[other] : orbitA[other]))
-                ++other;
-            known = SquareShows(
-                picture, pathA ? ReferenceScene(row, other) : ReferenceScene(other, row), centre, colours);
-        }
-        return *known;
-    };
-
-    for (int a = 0; a < orbitLength; ++a)
-        for (int b = 0; b < orbitLength; ++b) {
-            bool possible = true;
-            for (std::size_t i = 0; possible && i < differences.size(); ++i) {
-                const auto [x, y] = differences[i];
-                possible = Covers(orbitA[a], x, y) || Covers(orbitB[b], x, y);
-            }
-            if (possible && Apart(orbitA[a], orbitB[b]))
-                possible = shown(true, a) && shown(false, b);
-            if (possible && Shows(picture, ReferenceScene(a, b), colours))
-                return std::make_pair(a, b);
-        }
-    return std::nullopt;
+    return FindRows(
+        differences, [](OrbitPoint centre, std::pair<int, int> at) { return Covers(centre, at.first, at.second); },
+        [&](const std::vector<std::uint8_t>& scene, OrbitPoint centre) {
+            return SquareShows(picture, scene, centre, colours);
+        },
+        [&](const std::vector<std::uint8_t>& scene) { return Shows(picture, scene, colours); });
 }
 
 Fit FitPicture(int windowWidth, int windowHeight)
@@ -269,32 +283,15 @@ std::optional<std::pair<int, int>> RowsInFit(const ScreenImage& window, Fit fit,
     const std::vector<std::uint8_t> hidden(sphereSize * sphereSize, Pictures().key);
     const std::vector<std::pair<int, int>> differences = scaled.Unexplained(ReferenceScene(0, 0, &hidden));
 
-    // As for the unscaled picture: each row's square is checked once, with the other sphere out of its way.
-    std::optional<bool> shownA[orbitLength];
-    std::optional<bool> shownB[orbitLength];
-    auto shown = [&](bool pathA, int row) {
-        std::optional<bool>& known = pathA ? shownA[row] : shownB[row];
-        if (!known) {
-            const OrbitPoint centre = pathA ? orbitA[row] : orbitB[row];
-            int other = 0;
-            while (!Apart(centre, pathA ? orbitB[other] : orbitA[other]))
-                ++other;
-            known = scaled.Shows(pathA ? ReferenceScene(row, other) : ReferenceScene(other, row),
-                centre.x - sphereSize / 2, centre.y - sphereSize / 2, centre.x + sphereSize / 2,
+    auto rows = FindRows(
+        differences, [](OrbitPoint centre, std::pair<int, int> at) { return Near(centre, at); },
+        [&](const std::vector<std::uint8_t>& scene, OrbitPoint centre) {
+            return scaled.Shows(scene, centre.x - sphereSize / 2, centre.y - sphereSize / 2, centre.x + sphereSize / 2,
                 centre.y + sphereSize / 2);
-        }
-        return *known;
-    };
-    for (int a = 0; a < orbitLength; ++a)
-        for (int b = 0; b < orbitLength; ++b) {
-            bool possible = true;
-            for (std::size_t i = 0; possible && i < differences.size(); ++i)
-                possible = Near(orbitA[a], differences[i]) || Near(orbitB[b], differences[i]);
-            if (possible && Apart(orbitA[a], orbitB[b]))
-                possible = shown(true, a) && shown(false, b);
-            if (possible && scaled.Shows(ReferenceScene(a, b), 0, 0, pictureWidth, pictureHeight))
-                return std::make_pair(a, b);
-        }
+        },
+        [&](const std::vector<std::uint8_t>& scene) { return scaled.Shows(scene, 0, 0, pictureWidth, pictureHeight); });
+    if (rows)
+        return rows;
     why = "the window does not show the scene, scaled, for any pair of path rows";
     return std::nullopt;
 }
