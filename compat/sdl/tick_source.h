@@ -1,0 +1,41 @@
+// The tick count on Linux as a count that moves in steps of 10 ms, and the sleep that a loop on it takes between steps.
+#ifndef ZU5_COMPAT_SDL_TICK_SOURCE_H
+#define ZU5_COMPAT_SDL_TICK_SOURCE_H
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace sdl {
+
+// Windows' own tick count moves in steps of 10 to 16 ms; 10 divides the program's 20 ms pace, so the pace stays
+// 20 ms while a loop on the count wakes twice a frame instead of twenty times.
+constexpr std::uint64_t tickStep = 10;
+
+class TickSource {
+public:
+    // Milliseconds of a clock that never goes back; sleeping until such a time.
+    using Clock = std::uint64_t (*)();
+    using SleepUntil = void (*)(std::uint64_t milliseconds);
+
+    TickSource(Clock clock, SleepUntil sleepUntil)
+        : clock_(clock)
+        , sleepUntil_(sleepUntil)
+    {
+    }
+
+    // The start of the current step, wrapping at 2^32. The same step asked for a second time answers at once (a
+    // caller that read it long ago is not kept waiting); a third time, the caller can only be waiting for the count
+    // to move, so it sleeps to the next step.
+    DWORD Ticks();
+
+private:
+    Clock clock_;
+    SleepUntil sleepUntil_;
+    std::uint64_t lastStep_ = UINT64_MAX;
+    int repeats_ = 0;
+};
+
+} // namespace sdl
+
+#endif
