@@ -83,7 +83,11 @@ int PictureFit::Draw(
             continue;
         }
         std::uint32_t* out = window + static_cast<std::ptrdiff_t>(area_.y + y) * pitch + area_.x;
-        if (area_.w == pictureWidth_)
+        // A picture row shown on several window rows is sampled once; the rows under it copy the one above, whose
+        // columns, from the same picture row, changed alike.
+        if (y > 0 && rows_[y - 1] == row)
+            std::memcpy(out + left, out - pitch + left, static_cast<std::size_t>(right - left) * 4);
+        else if (area_.w == pictureWidth_)
             std::memcpy(out + left, picture.Row(row) + left, static_cast<std::size_t>(right - left) * 4);
         else
             SampleRow(picture.Row(row), out + left, columns_.data() + left, right - left);

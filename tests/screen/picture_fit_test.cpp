@@ -36,6 +36,7 @@ const FitCase fitCases[] = {
     { "OnePixelHigh", 16, 1, { 7, 0, 1, 1 } },
     { "NarrowAndTall", 5, 100, { 0, 48, 5, 3 } },
     { "NearlyTheShape", 21, 16, { 0, 0, 21, 15 } },
+    { "FourAndAHalfTimesAsAt3840x2160", 80, 54, { 4, 0, 72, 54 } },
 };
 
 class Window {
