@@ -94,6 +94,7 @@ void PresentFitted(benchmark::State& state)
     const int height = static_cast<int>(state.range(1));
     const bool palettes = state.range(2) != 0;
     sdl::PresentConversion conversion(p.width, p.height);
+    conversion.KeepArgb(false);
     sdl::PictureFit fit(p.width, p.height);
     fit.Resize(width, height);
     std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * height);

@@ -9,11 +9,20 @@ namespace sdl {
 
 namespace {
 
-__attribute__((target_clones("avx2", "default"))) void SampleRow(
-    const std::uint32_t* __restrict in, std::uint32_t* __restrict out, const int* __restrict columns, int count)
+// The picture's indices are drawn through its colours straight into the window, so no converted copy of the picture
+// is written and read back.
+__attribute__((target_clones("avx2", "default"))) void SampleRow(const BYTE* __restrict in,
+    std::uint32_t* __restrict out, const int* __restrict columns, int count, const std::uint32_t* __restrict colours)
 {
     for (int x = 0; x < count; ++x)
-        out[x] = in[columns[x]];
+        out[x] = colours[in[columns[x]]];
+}
+
+__attribute__((target_clones("avx2", "default"))) void ColourRow(
+    const BYTE* __restrict in, std::uint32_t* __restrict out, int count, const std::uint32_t* __restrict colours)
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = colours[in[x]];
 }
 
 } // namespace
@@ -88,9 +97,9 @@ int PictureFit::Draw(
         if (y > 0 && rows_[y - 1] == row)
             std::memcpy(out + left, out - pitch + left, static_cast<std::size_t>(right - left) * 4);
         else if (area_.w == pictureWidth_)
-            std::memcpy(out + left, picture.Row(row) + left, static_cast<std::size_t>(right - left) * 4);
+            ColourRow(picture.Indices(row) + left, out + left, right - left, picture.Colours());
         else
-            SampleRow(picture.Row(row), out + left, columns_.data() + left, right - left);
+            SampleRow(picture.Indices(row), out + left, columns_.data() + left, right - left, picture.Colours());
         const int windowLeft = area_.x + left;
         const int windowRight = area_.x + right;
         // Rows drawn one after another share a rectangle; past the capacity the last one takes in all the rest.

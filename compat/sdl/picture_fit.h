@@ -27,7 +27,7 @@ public:
     void ToPicture(int& x, int& y) const;
 
     // Draws into `window` (the window's pixels, `pitch` pixels a row) the columns of `picture` that its last Update
-    // rewrote, or all of it when `all`; writes at most `capacity` rectangles of window pixels that cover what was
+    // rewrote, or all of it when `all`, from its indices and colours (its ARGB8888 rows need not be kept); writes at most `capacity` rectangles of window pixels that cover what was
     // drawn and returns how many; `capacity` is at least one.
     int Draw(const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects,
         int capacity) const;

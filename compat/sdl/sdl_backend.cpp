@@ -166,13 +166,16 @@ bool OpenDisplay()
                                   : sdl::CreateRenderer(display.window);
     if (display.renderer == nullptr)
         return sdl::OpenFailed("SDL_CreateRenderer");
-    conversion.Invalidate();
+    conversion.KeepArgb(true);
     if (sdl::DrawsOnWindowSurface(display.renderer)) {
         // The software renderer would copy the whole picture and send the whole window every frame.
         SDL_DestroyRenderer(display.renderer);
         display.renderer = nullptr;
-        if (display.surface.Open(display.window))
+        if (display.surface.Open(display.window)) {
+            // The surface draws through the palette itself; only a texture needs the converted rows.
+            conversion.KeepArgb(false);
             return sdl::ShowDisplay(hostWindow);
+        }
         display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
         if (display.renderer == nullptr)
             return sdl::OpenFailed("SDL_CreateRenderer");

@@ -126,6 +126,8 @@ TEST_P(PictureFitTest, DrawsTheNearestPixelsInsideItsAreaAndRedrawsWhatChanged)
 
     Picture picture;
     sdl::PresentConversion conversion(pictureWidth, pictureHeight);
+    // As the window's surface uses it: the fit draws through the colours, with no ARGB rows to read.
+    conversion.KeepArgb(false);
     conversion.Update(picture.pixels.data(), pictureWidth, picture.palette);
     Window window(c.width, c.height);
     SDL_Rect rects[capacity];
