@@ -1,4 +1,4 @@
-// The tick count on Linux: the monotonic clock in steps of 10 ms, sleeping to the next step rather than answering
+// The tick count on Linux: the monotonic clock in steps of 20 ms, sleeping to the next step rather than answering
 // the same step again and again.
 #include "compat/sdl/tick_source.h"
 

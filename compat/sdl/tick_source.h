@@ -1,4 +1,4 @@
-// The tick count on Linux as a count that moves in steps of 10 ms, and the sleep that a loop on it takes between steps.
+// The tick count on Linux as a count that moves in steps of 20 ms, and the sleep that a loop on it takes between steps.
 #ifndef ZU5_COMPAT_SDL_TICK_SOURCE_H
 #define ZU5_COMPAT_SDL_TICK_SOURCE_H
 
@@ -8,9 +8,11 @@
 
 namespace sdl {
 
-// Windows' own tick count moves in steps of 10 to 16 ms; 10 divides the program's 20 ms pace, so the pace stays
-// 20 ms while a loop on the count wakes twice a frame instead of twenty times.
-constexpr std::uint64_t tickStep = 10;
+// Windows' own tick count moves in steps of 10 to 16 ms. A step that divides the program's 20 ms pace keeps the pace
+// at 20 ms; one of 20 ms itself lets a loop on the count sleep once a frame, and a frame that starts late by less than
+// a step is made up by the next instead of shifting all that follow (measured beside steps of 1, 5 and 10 ms: the
+// same processor time, the fewest wake-ups, and the rate held best on a busy machine).
+constexpr std::uint64_t tickStep = 20;
 
 class TickSource {
 public:

@@ -54,8 +54,8 @@ TEST(FrameInterval, MedianIsTwentyMillisecondsWithinTwo)
               << longest << " ms\n";
     RecordProperty("median_ms", std::to_string(median));
     RecordProperty("longest_ms", std::to_string(longest));
-    // The tick count moves in steps of 10 ms and each wait ends on a step's edge, so a frame that ends late does not
-    // shorten the next: the median is 20 unless most frames are late by a whole step.
+    // The tick count moves in steps that divide 20 ms and each wait ends on a step's edge, so frames keep to a grid: one
+    // presented late is followed by one presented early, and the median is 20 unless most frames are late by a step.
     EXPECT_GE(median, 19.5);
     EXPECT_LE(median, 22.0);
 }

@@ -43,14 +43,18 @@ DWORD WaitTwenty(sdl::TickSource& ticks, DWORD last, int& calls)
     return tick;
 }
 
+constexpr std::uint64_t step = sdl::tickStep;
+// A time at the start of a step, well past the first ones.
+constexpr std::uint64_t base = 617 * step;
+
 TEST(TickSource, AnswersTheStartOfEachStep)
 {
-    sdl::TickSource ticks = StartAt(12'345);
-    EXPECT_EQ(ticks.Ticks(), 12'340u);
-    now = 12'350;
-    EXPECT_EQ(ticks.Ticks(), 12'350u);
-    now = 12'369;
-    EXPECT_EQ(ticks.Ticks(), 12'360u);
+    sdl::TickSource ticks = StartAt(base + step / 2);
+    EXPECT_EQ(ticks.Ticks(), base);
+    now = base + step;
+    EXPECT_EQ(ticks.Ticks(), base + step);
+    now = base + 3 * step - 1;
+    EXPECT_EQ(ticks.Ticks(), base + 2 * step);
     EXPECT_TRUE(sleeps.empty());
 }
 
@@ -58,42 +62,46 @@ TEST(TickSource, AnswersTheStartOfEachStep)
 // first frame would wait for the count to move.
 TEST(TickSource, TheSameStepAskedAgainAnswersAtOnce)
 {
-    sdl::TickSource ticks = StartAt(5'001);
+    sdl::TickSource ticks = StartAt(base + 1);
     const DWORD seed = ticks.Ticks();
     EXPECT_EQ(ticks.Ticks(), seed);
     EXPECT_TRUE(sleeps.empty());
-    EXPECT_EQ(now, 5'001u);
+    EXPECT_EQ(now, base + 1);
 }
 
 TEST(TickSource, AskedAThirdTimeItSleepsToTheNextStep)
 {
-    sdl::TickSource ticks = StartAt(5'003);
+    sdl::TickSource ticks = StartAt(base + 3);
     ticks.Ticks();
     ticks.Ticks();
-    EXPECT_EQ(ticks.Ticks(), 5'010u);
-    EXPECT_EQ(sleeps, std::vector<std::uint64_t> { 5'010 });
+    EXPECT_EQ(ticks.Ticks(), base + step);
+    EXPECT_EQ(sleeps, std::vector<std::uint64_t> { base + step });
 }
 
-// From any point in a step, the 20 ms wait ends on the step 20 ms after the last frame's, with one sleep a step.
-TEST(TickSource, TheProgramsWaitEndsTwentyMillisecondsOnWithTwoSleeps)
+// From any point in the frame's step, the 20 ms wait ends on the step 20 ms after the last frame's, with at most one
+// sleep a step.
+TEST(TickSource, TheProgramsWaitEndsTwentyMillisecondsOn)
 {
-    for (const std::uint64_t into : { 0, 1, 7, 9, 14, 19 }) {
+    for (const std::uint64_t into : { std::uint64_t { 0 }, std::uint64_t { 1 }, step / 2, step - 1, 19 - step / 2,
+             std::uint64_t { 19 } }) {
         SCOPED_TRACE(into);
-        sdl::TickSource ticks = StartAt(80'000);
+        sdl::TickSource ticks = StartAt(base);
         const DWORD last = ticks.Ticks();
         now += into;
         int calls = 0;
         EXPECT_EQ(WaitTwenty(ticks, last, calls), last + 20);
-        EXPECT_EQ(now, 80'020u);
-        EXPECT_LE(sleeps.size(), 2u);
-        EXPECT_LE(calls, 5);
+        EXPECT_EQ(now, base + 20);
+        EXPECT_LE(sleeps.size(), 20 / step);
+        EXPECT_LE(calls, static_cast<int>(2 * (20 / step) + 1));
     }
 }
 
 TEST(TickSource, FramesKeepATwentyMillisecondPaceAcrossTheWrap)
 {
-    // Steps of the 64-bit clock around 2^32 = 4'294'967'296, which 10 does not divide.
-    sdl::TickSource ticks = StartAt(4'294'967'250);
+    // Steps of the 64-bit clock around 2^32, which the step does not divide.
+    constexpr std::uint64_t wrap = std::uint64_t { 1 } << 32;
+    ASSERT_NE(wrap % step, 0u);
+    sdl::TickSource ticks = StartAt((wrap / step - 3) * step);
     DWORD last = ticks.Ticks();
     std::uint64_t frameStart = now;
     for (int frame = 0; frame < 8; ++frame) {
@@ -104,7 +112,7 @@ TEST(TickSource, FramesKeepATwentyMillisecondPaceAcrossTheWrap)
         last = tick;
         frameStart = now;
     }
-    EXPECT_GT(now, std::uint64_t { 1 } << 32);
+    EXPECT_GT(now, wrap);
 }
 
 } // namespace
