@@ -82,8 +82,8 @@ TEST(TickSource, AskedAThirdTimeItSleepsToTheNextStep)
 // sleep a step.
 TEST(TickSource, TheProgramsWaitEndsTwentyMillisecondsOn)
 {
-    for (const std::uint64_t into : { std::uint64_t { 0 }, std::uint64_t { 1 }, step / 2, step - 1, 19 - step / 2,
-             std::uint64_t { 19 } }) {
+    for (const std::uint64_t into :
+        { std::uint64_t { 0 }, std::uint64_t { 1 }, step / 2, step - 1, 19 - step / 2, std::uint64_t { 19 } }) {
         SCOPED_TRACE(into);
         sdl::TickSource ticks = StartAt(base);
         const DWORD last = ticks.Ticks();
