@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace sdl {
 
@@ -14,6 +13,15 @@ __attribute__((target_clones("avx2", "default"))) void SampleRow(
 {
     for (int x = 0; x < count; ++x)
         out[x] = in[columns[x]];
+}
+
+// A plain loop, which the compiler vectorizes, rather than memcpy: for rows of a window's width the library takes a
+// string move that measured slower here.
+__attribute__((target_clones("avx2", "default"))) void CopyRow(
+    const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int count)
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = in[x];
 }
 
 __attribute__((target_clones("avx2", "default"))) void ColourRow(
@@ -94,7 +102,7 @@ int PictureFit::Draw(
         // A picture row shown on several window rows is sampled once; the rows under it copy the one above, whose
         // columns, from the same picture row, changed alike.
         if (y > 0 && rows_[y - 1] == row) {
-            std::memcpy(out + left, out - pitch + left, static_cast<std::size_t>(right - left) * 4);
+            CopyRow(out - pitch + left, out + left, right - left);
         } else if (area_.w == pictureWidth_) {
             ColourRow(picture.Indices(row) + left, out + left, right - left, picture.Colours());
         } else {
