@@ -12,7 +12,7 @@ zu5_test_packages=(
   pkg-config file
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core libpng-dev libgif-dev
-  xscreensaver xscreensaver-data dpkg-dev
+  xscreensaver xscreensaver-data dpkg-dev lintian groff-base binutils
   g++-mingw-w64-i686 mingw-w64-tools
   xvfb xdotool x11-apps xfonts-base
   wine wine32:i386
