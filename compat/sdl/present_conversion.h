@@ -32,26 +32,14 @@ public:
     RowSpan Update(const BYTE* pixels, LONG pitch, const PALETTEENTRY* palette);
 
     // Makes the next Update convert every row, for a display that holds none of them yet.
-    void Invalidate()
-    {
-        fresh_ = true;
-    }
+    void Invalidate() { fresh_ = true; }
 
     // Row r of the converted picture: `width` pixels of 0xAARRGGBB, opaque.
-    const std::uint32_t* Row(int r) const
-    {
-        return argb_.data() + static_cast<std::size_t>(r) * width_;
-    }
+    const std::uint32_t* Row(int r) const { return argb_.data() + static_cast<std::size_t>(r) * width_; }
     // The columns of row r that the last Update rewrote.
-    ColumnSpan Changed(int r) const
-    {
-        return changed_[static_cast<std::size_t>(r)];
-    }
+    ColumnSpan Changed(int r) const { return changed_[static_cast<std::size_t>(r)]; }
     // Bytes from one converted row to the next.
-    int Pitch() const
-    {
-        return width_ * 4;
-    }
+    int Pitch() const { return width_ * 4; }
 
 private:
     int width_;
