@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "compat/sdl/host_options.h"
+#include "compat/linux/host_options.h"
 
 namespace sdl {
 

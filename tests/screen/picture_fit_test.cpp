@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "compat/sdl/picture_fit.h"
-#include "compat/sdl/present_conversion.h"
+#include "compat/sdl/present/picture_fit.h"
+#include "compat/sdl/present/present_conversion.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compat/sdl/present_conversion.h"
+#include "compat/sdl/present/present_conversion.h"
 
 namespace {
 

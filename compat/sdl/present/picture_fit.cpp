@@ -1,5 +1,5 @@
 // The fit of the picture into the window and its nearest sampling, row by row.
-#include "compat/sdl/picture_fit.h"
+#include "compat/sdl/present/picture_fit.h"
 
 #include <algorithm>
 #include <cmath>

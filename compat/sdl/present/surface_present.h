@@ -5,8 +5,8 @@
 
 #include <SDL.h>
 
-#include "compat/sdl/picture_fit.h"
-#include "compat/sdl/present_conversion.h"
+#include "compat/sdl/present/picture_fit.h"
+#include "compat/sdl/present/present_conversion.h"
 
 namespace sdl {
 

@@ -2,7 +2,7 @@
 // the display back on its usual way out. SIGHUP comes when the terminal it was started from closes and SIGQUIT from
 // the terminal's quit key; a screen saver asked to end by either must still give the screen back, so they are taken
 // like SIGTERM and SIGINT rather than ending the process where it stands.
-#include "compat/sdl/quit_signals.h"
+#include "compat/linux/quit_signals.h"
 
 #include <SDL.h>
 #include <fcntl.h>

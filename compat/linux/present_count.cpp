@@ -1,5 +1,5 @@
 // The opt-in present count: read from outside, so the program's own sources stay as they are.
-#include "compat/sdl/present_count.h"
+#include "compat/linux/present_count.h"
 
 #include <time.h>
 

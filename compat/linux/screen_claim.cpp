@@ -2,7 +2,7 @@
 // from the first when it starts, and once a key had ended it, no key could end the first; a screen-saver host never
 // starts two, so the second ends at once. The claim is the ownership of the X selection ZU5_RUNNING_S<screen> by a
 // window of this process's own connection, so it lasts exactly as long as the process holds that connection.
-#include "compat/sdl/screen_claim.h"
+#include "compat/linux/screen_claim.h"
 
 #include <X11/Xlib.h>
 

@@ -1,5 +1,5 @@
 // Conversion of 8-bit pictures to ARGB8888 for the presenter, row by row where they changed.
-#include "compat/sdl/present_conversion.h"
+#include "compat/sdl/present/present_conversion.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Reading the X11 screen-saver host's options: which window to draw on, and what is left for the argument text.
-#include "compat/sdl/host_options.h"
+#include "compat/linux/host_options.h"
 
 #include <cctype>
 

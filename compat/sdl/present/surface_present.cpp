@@ -1,5 +1,5 @@
 // The window's surface as the presenter's target: black bars painted when it is made, then the changed pixels only.
-#include "compat/sdl/surface_present.h"
+#include "compat/sdl/present/surface_present.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compat/sdl/host_options.h"
+#include "compat/linux/host_options.h"
 #include "compat/sdl/host_window.h"
 
 int main(int argc, char** argv)

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compat/sdl/present_conversion.h"
+#include "compat/sdl/present/present_conversion.h"
 
 namespace sdl {
 
