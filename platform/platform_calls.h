@@ -1,4 +1,4 @@
-// What the driver asks of the platform layer: the window and the display.
+// The platform layer's face to the driver: the window and the display.
 #pragma once
 
 // Registers the window class and creates the window; 0 only when the class cannot be registered.
