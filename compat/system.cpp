@@ -4,6 +4,7 @@
 #include "compat/backend.h"
 #include "compat/direct_draw.h"
 #include "compat/journal.h"
+#include "compat/test_hooks.h"
 #include "compat/window_system.h"
 
 // The stock handles only need distinct addresses; nothing is drawn with them.
