@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "compat/backend.h"
-#include "compat/sdl/display_depth.h"
+#include "compat/sdl/desktop_depth.h"
 #include "compat/sdl/host_window.h"
 #include "compat/sdl/present/present_conversion.h"
 #include "compat/linux/present_count.h"
 #include "compat/linux/quit_signals.h"
-#include "compat/sdl/renderer_choice.h"
+#include "compat/sdl/present_path.h"
 #include "compat/linux/screen_claim.h"
 #include "compat/sdl/sdl_input.h"
 #include "compat/sdl/present/surface_present.h"

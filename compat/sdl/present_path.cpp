@@ -1,6 +1,6 @@
 // The renderer choice: without a graphics processor, SDL's software renderer costs a fraction of OpenGL run on the
 // processor (Mesa's llvmpipe, softpipe or swrast, as under Xvfb or in a virtual machine).
-#include "compat/sdl/renderer_choice.h"
+#include "compat/sdl/present_path.h"
 
 #include <cstring>
 #include <initializer_list>

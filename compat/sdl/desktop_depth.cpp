@@ -3,7 +3,7 @@
 // takes those as colour-map indices, and SDL's grey scheme comes out as an orange box with a button that cannot be
 // read. There the box is drawn with the pixel values the server itself gives for black and white, which every colour
 // map holds.
-#include "compat/sdl/display_depth.h"
+#include "compat/sdl/desktop_depth.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
