@@ -5,13 +5,12 @@
 #include "compat/linux/quit_signals.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+
+#include "compat/sdl/message_box.h"
 
 namespace sdl {
 
@@ -22,9 +21,6 @@ constexpr int quitSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
 pid_t mainProcess = 0;
 volatile std::sig_atomic_t quitPending = 0;
 volatile std::sig_atomic_t quitSeen = 0;
-volatile std::sig_atomic_t boxOpen = 0;
-// SDL may show its box from a forked child: the child writes its process id here, so a signal can end it.
-int boxChildren[2] = { -1, -1 };
 
 void OnQuitSignal(int)
 {
@@ -34,32 +30,11 @@ void OnQuitSignal(int)
         _exit(0);
     quitPending = 1;
     quitSeen = 1;
-    if (boxOpen) {
-        pid_t child = 0;
-        bool ended = false;
-        while (read(boxChildren[0], &child, sizeof child) == static_cast<ssize_t>(sizeof child)) {
-            kill(child, SIGKILL);
-            ended = true;
-        }
-        // A box shown in this process cannot be ended from here; nothing is left to give back while it is open, and
-        // the program would have ended with 0 once it closed.
-        if (!ended)
-            _exit(0);
-    }
+    // A box shown in this process cannot be ended from here; nothing is left to give back while it is open, and the
+    // program would have ended with 0 once it closed.
+    if (sdl::MessageBoxShowing() && !sdl::EndForkedMessageBoxes())
+        _exit(0);
     errno = savedErrno;
-}
-
-// In the child of a fork made while a box is shown: it dies with this process, however that ends.
-void InForkedChild()
-{
-    if (!boxOpen)
-        return;
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != mainProcess)
-        _exit(0);
-    const pid_t self = getpid();
-    if (write(boxChildren[1], &self, sizeof self) != static_cast<ssize_t>(sizeof self))
-        _exit(0);
 }
 
 } // namespace
@@ -70,9 +45,6 @@ void InstallQuitSignals()
         return;
     mainProcess = getpid();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (pipe2(boxChildren, O_CLOEXEC | O_NONBLOCK) != 0)
-        boxChildren[0] = boxChildren[1] = -1;
-    pthread_atfork(nullptr, nullptr, InForkedChild);
     struct sigaction action = {};
     action.sa_handler = OnQuitSignal;
     action.sa_flags = SA_RESTART;
@@ -94,18 +66,6 @@ bool TakeQuitRequest()
 bool QuitRequested()
 {
     return quitSeen != 0;
-}
-
-void BeginMessageBox()
-{
-    boxOpen = 1;
-}
-
-void EndMessageBox()
-{
-    boxOpen = 0;
-    pid_t child = 0;
-    while (read(boxChildren[0], &child, sizeof child) == static_cast<ssize_t>(sizeof child)) { }
 }
 
 } // namespace sdl

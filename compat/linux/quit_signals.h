@@ -1,4 +1,4 @@
-// The signals that ask zu5 to end, turned into close requests, and kept from leaving a message box's helper behind.
+// The signals that ask zu5 to end, turned into close requests; one that comes while a message box is shown ends it.
 #ifndef ZU5_COMPAT_SDL_QUIT_SIGNALS_H
 #define ZU5_COMPAT_SDL_QUIT_SIGNALS_H
 
@@ -11,10 +11,6 @@ void InstallQuitSignals();
 bool TakeQuitRequest();
 // Whether one of them has arrived at all.
 bool QuitRequested();
-// Around a message box: a process forked while it is shown dies with this one, and a signal that asks to end ends
-// the box at once, so that the program can go on to its end.
-void BeginMessageBox();
-void EndMessageBox();
 
 } // namespace sdl
 

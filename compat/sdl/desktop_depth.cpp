@@ -1,28 +1,14 @@
-// What zu5 needs of the display's colours. SDL's renderers need a true-colour desktop, and SDL's X11 message box
-// hands the server its colours as packed red, green and blue: on a colour-mapped visual (8 bits per pixel) the server
-// takes those as colour-map indices, and SDL's grey scheme comes out as an orange box with a button that cannot be
-// read. There the box is drawn with the pixel values the server itself gives for black and white, which every colour
-// map holds.
+// The desktop's depth: SDL's renderers need a true-colour desktop, and an 8-bit colour-mapped one is a format SDL has
+// no name for.
 #include "compat/sdl/desktop_depth.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <cstdlib>
+#include <SDL.h>
 
 namespace sdl {
 
 namespace {
 
 constexpr int leastBitsPerPixel = 15;
-
-SDL_MessageBoxColor AsPacked(unsigned long pixel)
-{
-    return { static_cast<Uint8>(pixel >> 16 & 0xFF), static_cast<Uint8>(pixel >> 8 & 0xFF),
-        static_cast<Uint8>(pixel & 0xFF) };
-}
-
-SDL_MessageBoxColorScheme mappedColours;
 
 } // namespace
 
@@ -33,32 +19,7 @@ bool DesktopDepthSupported(const char*& format)
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return true;
     format = SDL_GetPixelFormatName(mode.format);
-    // An 8-bit colour-mapped desktop is one that SDL has no pixel format for.
     return mode.format != SDL_PIXELFORMAT_UNKNOWN && SDL_BITSPERPIXEL(mode.format) >= leastBitsPerPixel;
-}
-
-const SDL_MessageBoxColorScheme* MessageBoxColours()
-{
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0')
-        return nullptr;
-    Display* x = XOpenDisplay(name);
-    if (x == nullptr)
-        return nullptr;
-    const int screen = DefaultScreen(x);
-    const Visual* visual = DefaultVisual(x, screen);
-    const bool trueColour = visual->c_class == TrueColor || visual->c_class == DirectColor;
-    const SDL_MessageBoxColor white = AsPacked(WhitePixel(x, screen));
-    const SDL_MessageBoxColor black = AsPacked(BlackPixel(x, screen));
-    XCloseDisplay(x);
-    if (trueColour)
-        return nullptr;
-    mappedColours.colors[SDL_MESSAGEBOX_COLOR_BACKGROUND] = white;
-    mappedColours.colors[SDL_MESSAGEBOX_COLOR_TEXT] = black;
-    mappedColours.colors[SDL_MESSAGEBOX_COLOR_BUTTON_BORDER] = black;
-    mappedColours.colors[SDL_MESSAGEBOX_COLOR_BUTTON_BACKGROUND] = white;
-    mappedColours.colors[SDL_MESSAGEBOX_COLOR_BUTTON_SELECTED] = black;
-    return &mappedColours;
 }
 
 } // namespace sdl

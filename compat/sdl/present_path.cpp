@@ -1,5 +1,4 @@
-// The renderer choice: without a graphics processor, SDL's software renderer costs a fraction of OpenGL run on the
-// processor (Mesa's llvmpipe, softpipe or swrast, as under Xvfb or in a virtual machine).
+// The present path's decision, made once as the display opens.
 #include "compat/sdl/present_path.h"
 
 #include <cstring>
@@ -31,26 +30,40 @@ bool DrawsWithSoftwareOpenGL(SDL_Renderer* renderer)
     return false;
 }
 
-} // namespace
-
-SDL_Renderer* CreateRenderer(SDL_Window* window)
-{
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || !DrawsWithSoftwareOpenGL(renderer))
-        return renderer;
-    SDL_DestroyRenderer(renderer);
-    // The window's own surface would otherwise be shown through an OpenGL texture again, costing what was saved.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Renderer* software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return software != nullptr ? software : SDL_CreateRenderer(window, -1, 0);
-}
-
-bool DrawsOnWindowSurface(SDL_Renderer* renderer)
+bool IsSoftwareRenderer(SDL_Renderer* renderer)
 {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0)
-        return false;
-    return !SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE);
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+PresentChoice WindowSurface()
+{
+    // Shown through an OpenGL texture the surface would cost again what was saved, and a host's window would be made
+    // over, renamed, as SDL's own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return { PresentPath::WindowSurface, nullptr };
+}
+
+} // namespace
+
+PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow)
+{
+    if (hostWindow)
+        return WindowSurface();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr)
+        return { PresentPath::GpuRenderer, nullptr };
+    const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (named || !DrawsWithSoftwareOpenGL(renderer)) {
+        if (!IsSoftwareRenderer(renderer))
+            return { PresentPath::GpuRenderer, renderer };
+        // SDL's software renderer, by the user's choice or for want of another: it is kept, unless the user also
+        // keeps OpenGL out of the window's surface, which is then drawn into directly.
+        if (SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE))
+            return { PresentPath::SoftwareRenderer, renderer };
+    }
+    SDL_DestroyRenderer(renderer);
+    return WindowSurface();
 }
 
 } // namespace sdl
