@@ -24,7 +24,7 @@ DWORD PeekTicks();
 // order given within a frame.
 void InjectMessage(std::uint32_t frame, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The screen at one present.
+// The picture at one present.
 struct Frame {
     std::uint32_t number;        // presents before this one
     const BYTE* pixels;          // palette indices, row r at pixels + r * pitch

@@ -1,6 +1,6 @@
 // The options by which X11 screen-saver hosts choose the window a display hack draws on, read off the command line.
-#ifndef ZU5_COMPAT_SDL_HOST_OPTIONS_H
-#define ZU5_COMPAT_SDL_HOST_OPTIONS_H
+#ifndef ZU5_COMPAT_LINUX_HOST_OPTIONS_H
+#define ZU5_COMPAT_LINUX_HOST_OPTIONS_H
 
 #include <string>
 #include <vector>

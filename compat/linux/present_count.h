@@ -1,6 +1,6 @@
 // An opt-in count of the pictures presented, for measuring the screen saver from outside.
-#ifndef ZU5_COMPAT_SDL_PRESENT_COUNT_H
-#define ZU5_COMPAT_SDL_PRESENT_COUNT_H
+#ifndef ZU5_COMPAT_LINUX_PRESENT_COUNT_H
+#define ZU5_COMPAT_LINUX_PRESENT_COUNT_H
 
 namespace sdl {
 

@@ -1,6 +1,6 @@
 // The signals that ask zu5 to end, turned into close requests; one that comes while a message box is shown ends it.
-#ifndef ZU5_COMPAT_SDL_QUIT_SIGNALS_H
-#define ZU5_COMPAT_SDL_QUIT_SIGNALS_H
+#ifndef ZU5_COMPAT_LINUX_QUIT_SIGNALS_H
+#define ZU5_COMPAT_LINUX_QUIT_SIGNALS_H
 
 namespace sdl {
 

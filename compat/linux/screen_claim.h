@@ -1,6 +1,6 @@
 // One zu5 with a full-screen window of its own per X screen.
-#ifndef ZU5_COMPAT_SDL_SCREEN_CLAIM_H
-#define ZU5_COMPAT_SDL_SCREEN_CLAIM_H
+#ifndef ZU5_COMPAT_LINUX_SCREEN_CLAIM_H
+#define ZU5_COMPAT_LINUX_SCREEN_CLAIM_H
 
 namespace sdl {
 

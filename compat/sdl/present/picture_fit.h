@@ -1,7 +1,7 @@
 // The picture fitted into a window of any size: the largest rectangle of the picture's shape that fits, centred,
 // sampled nearest, drawn row by row where the picture changed; and pointer positions taken back into the picture.
-#ifndef ZU5_COMPAT_SDL_PICTURE_FIT_H
-#define ZU5_COMPAT_SDL_PICTURE_FIT_H
+#ifndef ZU5_COMPAT_SDL_PRESENT_PICTURE_FIT_H
+#define ZU5_COMPAT_SDL_PRESENT_PICTURE_FIT_H
 
 #include <SDL_rect.h>
 

@@ -1,7 +1,7 @@
 // The presenter's picture in ARGB8888, brought up to date from each 8-bit picture and its palette by converting only
 // the rows that changed.
-#ifndef ZU5_COMPAT_SDL_PRESENT_CONVERSION_H
-#define ZU5_COMPAT_SDL_PRESENT_CONVERSION_H
+#ifndef ZU5_COMPAT_SDL_PRESENT_PRESENT_CONVERSION_H
+#define ZU5_COMPAT_SDL_PRESENT_PRESENT_CONVERSION_H
 
 #include <windows.h>
 

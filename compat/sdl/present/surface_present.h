@@ -1,7 +1,7 @@
 // Presenting into the window's own surface where the processor draws: only the window pixels whose picture pixels
 // changed are drawn and sent to the display.
-#ifndef ZU5_COMPAT_SDL_SURFACE_PRESENT_H
-#define ZU5_COMPAT_SDL_SURFACE_PRESENT_H
+#ifndef ZU5_COMPAT_SDL_PRESENT_SURFACE_PRESENT_H
+#define ZU5_COMPAT_SDL_PRESENT_SURFACE_PRESENT_H
 
 #include <SDL.h>
 
