@@ -1,6 +1,6 @@
 // Xvfb started per test on a free display, xdotool and xwd run against it, xwd dumps decoded, and an Xlib watch on
 // its top-level windows.
-#include "tests/screen/x_display.h"
+#include "tests/linux/x_display.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,5 +1,5 @@
 // The test's own host window, made and inspected through an Xlib connection of its own.
-#include "tests/screen/host_stand_in.h"
+#include "tests/linux/host_stand_in.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

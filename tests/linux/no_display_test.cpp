@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/screen/child_process.h"
+#include "tests/linux/child_process.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/screen/x_display.h"
+#include "tests/linux/x_display.h"
 
 class HostStandIn {
 public:

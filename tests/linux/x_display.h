@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/screen/child_process.h"
+#include "tests/linux/child_process.h"
 
 class XvfbServer {
 public:

@@ -1,5 +1,5 @@
 // Starting, waiting for and ending the screen tests' child processes, and reading back what they wrote.
-#include "tests/screen/child_process.h"
+#include "tests/linux/child_process.h"
 
 #include <dirent.h>
 #include <fcntl.h>

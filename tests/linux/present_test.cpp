@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compat/backend.h"
-#include "tests/screen/x_display.h"
+#include "tests/linux/x_display.h"
 
 namespace {
 

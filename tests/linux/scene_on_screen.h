@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/screen/x_display.h"
+#include "tests/linux/x_display.h"
 
 // Where the 640 x 480 picture lies on a screen: each picture pixel covers `scale` x `scale` screen pixels, the first
 // at (left, top).

@@ -1,5 +1,5 @@
 // Reading the picture back off the screen and finding the pair of path rows whose reference scene it shows.
-#include "tests/screen/scene_on_screen.h"
+#include "tests/linux/scene_on_screen.h"
 
 #include "scene/orbit_paths.h"
 #include "tests/program/reference_scene.h"
