@@ -1,20 +1,27 @@
-# Installs the Debian packages the build and the tests need, with sudo when not root.
-# Sourced by the scripts beside it.
+# The Debian packages ZU5 needs, and their install (with sudo when not root). Sourced by the scripts beside it.
 
-zu5_packages=(
-  make cmake g++ pkg-config file
+# Building and running zu5 on Linux: scripts/run installs these alone.
+zu5_run_packages=(
+  make cmake g++
+  libsdl2-dev libx11-dev
+)
+
+# The rest of the optimized build (zu5-frames, the picture maker, the benchmarks), the Debian packages and every test:
+# scripts/test installs these beside the run's.
+zu5_test_packages=(
+  pkg-config file
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core libpng-dev libgif-dev
-  libsdl2-dev libx11-dev
-  xscreensaver xscreensaver-data dpkg-dev
+  xscreensaver xscreensaver-data dpkg-dev lintian groff-base binutils
   g++-mingw-w64-i686 mingw-w64-tools
   xvfb xdotool x11-apps xfonts-base
   wine wine32:i386
 )
 
+# install_missing_packages PACKAGE...: installs those of PACKAGE... that are not installed yet.
 install_missing_packages() {
   local missing=() pkg
-  for pkg in "${zu5_packages[@]}" "$@"; do
+  for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

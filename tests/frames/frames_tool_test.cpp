@@ -21,22 +21,32 @@ namespace {
 struct Outcome {
     int exitCode;
     std::string errors;
+    std::string output;
 };
+
+std::string TakeFile(const fs::path& path)
+{
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+        char buffer[4096];
+        size_t read = std::fread(buffer, 1, sizeof buffer, file);
+        text.assign(buffer, read);
+        std::fclose(file);
+    }
+    fs::remove(path);
+    return text;
+}
 
 // `shellPrefix` runs in the shell before the tool starts, to set its limits.
 Outcome RunTool(const std::string& arguments, const std::string& shellPrefix = "")
 {
-    const fs::path errors = fs::temp_directory_path() / ("zu5-frames-errors-" + std::to_string(getpid()));
-    const std::string command = shellPrefix + std::string(ZU5_FRAMES_TOOL) + " " + arguments + " 2>" + errors.string();
+    const std::string stem = (fs::temp_directory_path() / ("zu5-frames-" + std::to_string(getpid()))).string();
+    const std::string command = shellPrefix + std::string(ZU5_FRAMES_TOOL) + " " + arguments + " 2>" + stem +
+        "-errors >" + stem + "-output";
     const int status = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
-    if (std::FILE* file = std::fopen(errors.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = std::fread(buffer, 1, sizeof buffer, file);
-        outcome.errors.assign(buffer, read);
-        std::fclose(file);
-    }
-    fs::remove(errors);
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, {}};
+    outcome.errors = TakeFile(stem + "-errors");
+    outcome.output = TakeFile(stem + "-output");
     return outcome;
 }
 
@@ -157,6 +167,20 @@ TEST_F(FramesTool, RefusesBadArgumentsWithItsUsage)
         const Outcome outcome = RunTool(arguments);
         EXPECT_EQ(outcome.exitCode, 2) << '"' << arguments << '"';
         EXPECT_NE(outcome.errors.find("usage: zu5-frames"), std::string::npos) << '"' << arguments << '"';
+    }
+    EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+TEST_F(FramesTool, HelpPrintsItsUsageAndSucceeds)
+{
+    const std::string out = " --out " + (dir / "x").string();
+    const std::vector<std::string> asked = { "--help", "-h", "--count 3 --help" + out, "--help --count x" };
+    for (const std::string& arguments : asked) {
+        const Outcome outcome = RunTool(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << '"' << arguments << '"';
+        EXPECT_EQ(outcome.output.rfind("usage: zu5-frames", 0), 0u) << '"' << arguments << "\": " << outcome.output;
+        EXPECT_NE(outcome.output.find("--half"), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.errors, "") << '"' << arguments << '"';
     }
     EXPECT_FALSE(fs::exists(dir / "x"));
 }

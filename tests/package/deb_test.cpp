@@ -1,21 +1,33 @@
-// The Debian package from `cpack -G DEB` in an optimized build of the test's own: the paths it installs, its declared
-// dependencies, and the display hack from it drawing into a host's window.
+// The Debian packages from `cpack -G DEB` in a release-preset build of the test's own: what each installs, the
+// dependencies and description it declares, its stripped and hardened binaries, lintian's verdict on both (with a
+// publisher's Maintainer and with the default), the manual pages, and the display hack from the package drawing into
+// a host's window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "tests/screen/child_process.h"
-#include "tests/screen/host_stand_in.h"
-#include "tests/screen/scene_on_screen.h"
-#include "tests/screen/x_display.h"
+#include "tests/linux/child_process.h"
+#include "tests/linux/host_stand_in.h"
+#include "tests/linux/scene_on_screen.h"
+#include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr auto buildTime = std::chrono::minutes(10);
+const std::string testMaintainer = "ZU5 package test <zu5-package-test@example.org>";
+const std::string defaultMaintainer = "The ZU5 developers";
+
+struct Packages {
+    std::string saver;
+    std::string frames;
+};
 
 testing::AssertionResult Runs(const std::vector<std::string>& argv, std::string& output,
     std::chrono::milliseconds timeout = std::chrono::seconds(60))
@@ -26,40 +38,191 @@ testing::AssertionResult Runs(const std::vector<std::string>& argv, std::string&
     return testing::AssertionFailure() << argv[0] << " " << (argv.size() > 1 ? argv[1] : "") << " failed: " << output;
 }
 
-TEST(DebianPackage, InstallsTheHackItsSettingsEntryAndTheProgram)
+// Configures the package build with `maintainer`, builds it and packs both packages into `folder` under the build.
+testing::AssertionResult MakePackages(const std::string& maintainer, const std::string& folder, Packages& packages)
 {
     const std::string build = ZU5_PACKAGE_BUILD_DIR;
     std::string output;
-    ASSERT_TRUE(Runs({ ZU5_CMAKE, "-S", ZU5_SOURCE_DIR, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DZU5_TESTS=OFF" },
-        output, buildTime));
-    ASSERT_TRUE(Runs({ ZU5_CMAKE, "--build", build, "-j", "4" }, output, buildTime));
-    std::filesystem::remove_all(build + "/packages");
-    ASSERT_TRUE(Runs({ ZU5_CPACK, "-G", "DEB", "--config", build + "/CPackConfig.cmake", "-B", build + "/packages" },
-        output, buildTime));
-    std::string package;
-    for (const auto& entry : std::filesystem::directory_iterator(build + "/packages"))
-        if (entry.path().extension() == ".deb")
-            package = entry.path();
-    ASSERT_NE(package, "") << "cpack wrote no .deb";
+    testing::AssertionResult made = Runs({ ZU5_CMAKE, "-S", ZU5_SOURCE_DIR, "--preset", "release", "-B", build,
+                                            "-DZU5_BENCH=OFF", "-DZU5_PACKAGE_MAINTAINER=" + maintainer },
+        output, buildTime);
+    if (made)
+        made = Runs({ ZU5_CMAKE, "--build", build, "-j", "4" }, output, buildTime);
+    const std::string out = build + "/" + folder;
+    std::filesystem::remove_all(out);
+    if (made)
+        made = Runs({ ZU5_CPACK, "-G", "DEB", "--config", build + "/CPackConfig.cmake", "-B", out }, output, buildTime);
+    if (!made)
+        return made;
+    packages = {};
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        const std::string name = entry.path().filename();
+        if (name.rfind("zu5_", 0) == 0 && entry.path().extension() == ".deb")
+            packages.saver = entry.path();
+        if (name.rfind("zu5-frames_", 0) == 0 && entry.path().extension() == ".deb")
+            packages.frames = entry.path();
+    }
+    if (packages.saver.empty() || packages.frames.empty())
+        return testing::AssertionFailure() << "cpack did not write zu5_*.deb and zu5-frames_*.deb into " << out;
+    return testing::AssertionSuccess();
+}
 
-    std::string files;
-    ASSERT_TRUE(Runs({ ZU5_DPKG_DEB, "-c", package }, files));
-    for (const char* path : { "./usr/bin/zu5", "./usr/libexec/xscreensaver/zu5 -> ../../bin/zu5",
-             "./usr/share/xscreensaver/config/zu5.xml" })
-        EXPECT_NE(files.find(path), std::string::npos) << path << " is not in the package:\n" << files;
-    std::string depends;
-    ASSERT_TRUE(Runs({ ZU5_DPKG_DEB, "-f", package, "Depends" }, depends));
-    EXPECT_NE(depends.find("libsdl2-2.0-0"), std::string::npos) << depends;
-    EXPECT_NE(depends.find("libx11-6"), std::string::npos) << depends;
+std::string Field(const std::string& package, const char* name)
+{
+    std::string value;
+    EXPECT_TRUE(Runs({ ZU5_DPKG_DEB, "-f", package, name }, value));
+    while (!value.empty() && value.back() == '\n')
+        value.pop_back();
+    return value;
+}
 
-    const std::string root = build + "/scratch-root";
+std::string Unpacked(const std::string& package, const std::string& name)
+{
+    const std::string root = std::string(ZU5_PACKAGE_BUILD_DIR) + "/unpacked/" + name;
     std::filesystem::remove_all(root);
-    ASSERT_TRUE(Runs({ ZU5_DPKG_DEB, "-x", package, root }, output));
+    std::filesystem::create_directories(root);
+    std::string output;
+    EXPECT_TRUE(Runs({ ZU5_DPKG_DEB, "-x", package, root }, output));
+    return root;
+}
+
+// lintian's lines that are not overridden notes: every error, warning, information or pedantic remark it shows.
+std::string LintianFindings(const Packages& packages)
+{
+    std::string output;
+    RunTool({ ZU5_LINTIAN, packages.saver, packages.frames }, {}, output, std::chrono::minutes(5));
+    std::istringstream lines(output);
+    std::string line, findings;
+    while (std::getline(lines, line))
+        if (line.rfind("E:", 0) == 0 || line.rfind("W:", 0) == 0)
+            findings += line + "\n";
+    return findings;
+}
+
+class DebianPackages : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(MakePackages(testMaintainer, "packages", packages)); }
+    Packages packages;
+};
+
+TEST_F(DebianPackages, EachInstallsItsOwnFiles)
+{
+    struct Case {
+        std::string package;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::vector<Case> cases = {
+        { packages.saver,
+            { "./usr/bin/zu5\n", "./usr/libexec/xscreensaver/zu5 -> ../../bin/zu5\n",
+                "./usr/share/xscreensaver/config/zu5.xml\n", "./usr/share/man/man6/zu5.6.gz\n",
+                "./usr/share/doc/zu5/copyright\n", "./usr/share/doc/zu5/changelog.gz\n" },
+            { "zu5-frames", "lintian" } },
+        { packages.frames,
+            { "./usr/bin/zu5-frames\n", "./usr/share/man/man1/zu5-frames.1.gz\n",
+                "./usr/share/doc/zu5-frames/copyright\n", "./usr/share/doc/zu5-frames/changelog.gz\n" },
+            { "./usr/bin/zu5\n", "xscreensaver", "man6", "lintian" } },
+    };
+    for (const Case& c : cases) {
+        std::string files;
+        ASSERT_TRUE(Runs({ ZU5_DPKG_DEB, "-c", c.package }, files));
+        for (const std::string& path : c.present)
+            EXPECT_NE(files.find(path), std::string::npos) << path << " is not in " << c.package << ":\n" << files;
+        for (const std::string& path : c.absent)
+            EXPECT_EQ(files.find(path), std::string::npos) << path << " is in " << c.package << ":\n" << files;
+    }
+
+    const std::string root = Unpacked(packages.saver, "zu5");
     std::string settings;
     ASSERT_TRUE(Runs({ "/bin/cat", root + "/usr/share/xscreensaver/config/zu5.xml" }, settings));
     EXPECT_NE(settings.find("<screensaver name=\"zu5\" _label=\"ZU5\">"), std::string::npos) << settings;
     EXPECT_NE(settings.find("<command arg=\"--root\"/>"), std::string::npos) << settings;
+    std::string copyright;
+    ASSERT_TRUE(Runs({ "/bin/cat", root + "/usr/share/doc/zu5/copyright" }, copyright));
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    EXPECT_NE(copyright.find("Copyright: 2026 The ZU5 developers\nLicense: Expat\n"), std::string::npos) << copyright;
+    std::string changelog;
+    ASSERT_TRUE(Runs({ "/bin/gzip", "-dc", root + "/usr/share/doc/zu5/changelog.gz" }, changelog));
+    EXPECT_EQ(changelog.rfind("zu5 (1.0) unstable; urgency=medium\n", 0), 0u) << changelog;
+    EXPECT_NE(changelog.find("\n -- " + testMaintainer + "  "), std::string::npos) << changelog;
+}
 
+TEST_F(DebianPackages, DeclareTheirOwnLibrariesSectionAndDescription)
+{
+    struct Case {
+        std::string package;
+        std::string name;
+        std::string section;
+        std::vector<std::string> needed;
+        std::vector<std::string> unneeded;
+    };
+    const std::vector<Case> cases = {
+        { packages.saver, "zu5", "x11", { "libsdl2-2.0-0", "libx11-6", "libc6" }, { "libpng", "libgif" } },
+        { packages.frames, "zu5-frames", "graphics", { "libpng16-16", "libgif7", "libc6" }, { "libsdl2", "libx11" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Field(c.package, "Package"), c.name);
+        EXPECT_EQ(Field(c.package, "Section"), c.section);
+        EXPECT_EQ(Field(c.package, "Maintainer"), testMaintainer);
+        EXPECT_EQ(Field(c.package, "Homepage"), "");
+        const std::string depends = Field(c.package, "Depends");
+        for (const std::string& library : c.needed)
+            EXPECT_NE(depends.find(library), std::string::npos) << depends;
+        for (const std::string& library : c.unneeded)
+            EXPECT_EQ(depends.find(library), std::string::npos) << depends;
+        const std::string description = Field(c.package, "Description");
+        const std::string summary = description.substr(0, description.find('\n'));
+        EXPECT_NE(summary.rfind(c.name, 0), 0u) << summary;
+        EXPECT_GE(std::count(description.begin(), description.end(), '\n'), 8) << description;
+    }
+    EXPECT_EQ(Field(packages.saver, "Suggests"), "xscreensaver");
+}
+
+TEST_F(DebianPackages, ShipStrippedHardenedBinaries)
+{
+    const std::vector<std::string> binaries = {
+        Unpacked(packages.saver, "zu5") + "/usr/bin/zu5",
+        Unpacked(packages.frames, "zu5-frames") + "/usr/bin/zu5-frames",
+    };
+    for (const std::string& binary : binaries) {
+        SCOPED_TRACE(binary);
+        std::string sections, dynamic, headers, symbols;
+        ASSERT_TRUE(Runs({ ZU5_READELF, "-S", "-W", binary }, sections));
+        ASSERT_TRUE(Runs({ ZU5_READELF, "-d", "-W", binary }, dynamic));
+        ASSERT_TRUE(Runs({ ZU5_READELF, "-l", "-W", binary }, headers));
+        ASSERT_TRUE(Runs({ ZU5_READELF, "--dyn-syms", "-W", binary }, symbols));
+        EXPECT_EQ(sections.find(".symtab"), std::string::npos) << "not stripped";
+        EXPECT_EQ(sections.find(".debug_"), std::string::npos) << "not stripped";
+        EXPECT_NE(headers.find("GNU_RELRO"), std::string::npos) << "no RELRO";
+        EXPECT_TRUE(dynamic.find("BIND_NOW") != std::string::npos || dynamic.find("Flags: NOW") != std::string::npos)
+            << "no BIND_NOW:\n" << dynamic;
+        EXPECT_NE(dynamic.find("PIE"), std::string::npos) << "not position independent:\n" << dynamic;
+        EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << "no stack protector";
+        EXPECT_NE(symbols.find("_chk@"), std::string::npos) << "no fortified call";
+    }
+}
+
+TEST_F(DebianPackages, LintianFindsNothingWithAPublishersMaintainer)
+{
+    EXPECT_EQ(LintianFindings(packages), "");
+}
+
+// Without an address the Maintainer is malformed to lintian; the overrides installed with the default say why.
+TEST_F(DebianPackages, LintianFindsNothingWithTheDefaultMaintainer)
+{
+    Packages published;
+    ASSERT_TRUE(MakePackages(defaultMaintainer, "packages-default", published));
+    EXPECT_EQ(Field(published.saver, "Maintainer"), defaultMaintainer);
+    std::string files;
+    ASSERT_TRUE(Runs({ ZU5_DPKG_DEB, "-c", published.saver }, files));
+    EXPECT_NE(files.find("./usr/share/lintian/overrides/zu5\n"), std::string::npos) << files;
+    EXPECT_EQ(LintianFindings(published), "");
+}
+
+TEST_F(DebianPackages, TheHackFromThePackageDrawsInTheHostsWindow)
+{
+    const std::string root = Unpacked(packages.saver, "zu5");
     XvfbServer server(1024, 768);
     ASSERT_TRUE(server.Running());
     HostStandIn host(server, 565, 317, false);
@@ -75,6 +238,17 @@ TEST(DebianPackage, InstallsTheHackItsSettingsEntryAndTheProgram)
         shown = ScaledShownRows(image, why).has_value();
     }
     EXPECT_TRUE(shown) << why << "; its errors: " << hack.Errors();
+}
+
+// Each manual page as groff formats it with every warning on: none may be given.
+TEST(ManualPages, FormatWithoutWarnings)
+{
+    for (const char* page : { "zu5.6", "zu5-frames.1" }) {
+        ChildProcess groff({ ZU5_GROFF, "-ww", "-z", "-man", std::string(ZU5_SOURCE_DIR) + "/docs/man/" + page }, {});
+        ASSERT_TRUE(groff.Started());
+        EXPECT_EQ(groff.WaitForExit(30s), 0) << page;
+        EXPECT_EQ(groff.Errors(), "") << page;
+    }
 }
 
 } // namespace

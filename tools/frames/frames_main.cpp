@@ -18,13 +18,15 @@ namespace {
 
 const char usage[] =
     "usage: zu5-frames [--tick T] [--from A] --count N (--out DIR | --gif FILE [--step S] [--half])\n"
+    "       zu5-frames --help\n"
     "  --tick T    the program's first GetTickCount returns T (default 1)\n"
     "  --from A    first frame to write, counting the first presented frame as 0 (default 0)\n"
     "  --count N   how many frames to write\n"
     "  --out DIR   write DIR/frame-NNNNNN.png, 8-bit palettized\n"
     "  --gif FILE  write one looping animated GIF instead, 20 ms per frame\n"
     "  --step S    GIF only: keep every S-th frame, each shown S times as long (default 1)\n"
-    "  --half      GIF only: half width and height\n";
+    "  --half      GIF only: half width and height\n"
+    "  --help      print this and exit\n";
 
 struct Options {
     DWORD tick = 1;
@@ -34,6 +36,7 @@ struct Options {
     std::string gifPath;
     std::uint32_t step = 1;
     bool half = false;
+    bool help = false;
 };
 
 bool ParseNumber(const char* text, std::uint64_t limit, std::uint64_t& value)
@@ -51,6 +54,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
     bool haveCount = false;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            return true;
+        }
         if (name == "--half") {
             options.half = true;
             continue;
@@ -108,6 +115,10 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options)) {
         std::fputs(usage, stderr);
         return 2;
+    }
+    if (options.help) {
+        std::fputs(usage, stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
 
     std::string error;
