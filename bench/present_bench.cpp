@@ -94,6 +94,7 @@ void PresentFitted(benchmark::State& state)
     const int height = static_cast<int>(state.range(1));
     const bool palettes = state.range(2) != 0;
     sdl::PresentConversion conversion(p.width, p.height);
+    conversion.KeepArgb(false);
     sdl::PictureFit fit(p.width, p.height);
     fit.Resize(width, height);
     std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * height);
@@ -143,6 +144,10 @@ BENCHMARK(PresentFitted)
     ->Args({ 640, 480, 0 })
     ->Args({ 1280, 720, 0 })
     ->Args({ 565, 317, 0 })
+    ->Args({ 1920, 1080, 0 })
+    ->Args({ 3840, 2160, 0 })
     ->Args({ 640, 480, 1 })
     ->Args({ 1280, 720, 1 })
+    ->Args({ 1920, 1080, 1 })
+    ->Args({ 3840, 2160, 1 })
     ->ArgNames({ "w", "h", "palettes" });

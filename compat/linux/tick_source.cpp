@@ -1,15 +1,16 @@
-// The tick count on Linux: milliseconds of the monotonic clock, sleeping rather than answering the same millisecond
-// twice.
+// The tick count on Linux: the monotonic clock in steps of 20 ms, sleeping to the next step rather than answering
+// the same step again and again.
+#include "compat/linux/tick_source.h"
+
 #include <time.h>
 
 #include <cerrno>
-#include <cstdint>
 
 #include "compat/backend.h"
 
-namespace {
+namespace sdl {
 
-std::uint64_t lastAnswered = UINT64_MAX;
+namespace {
 
 std::uint64_t MonotonicMilliseconds()
 {
@@ -18,23 +19,39 @@ std::uint64_t MonotonicMilliseconds()
     return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
 }
 
+void SleepUntilMillisecond(std::uint64_t milliseconds)
+{
+    const timespec deadline { static_cast<time_t>(milliseconds / 1000),
+        static_cast<long>(milliseconds % 1000) * 1000000 };
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) { }
+}
+
+TickSource hostTicks(MonotonicMilliseconds, SleepUntilMillisecond);
+
 } // namespace
+
+DWORD TickSource::Ticks()
+{
+    std::uint64_t step = clock_() / tickStep * tickStep;
+    if (step == lastStep_ && ++repeats_ >= 2) {
+        sleepUntil_(step + tickStep);
+        step = clock_() / tickStep * tickStep;
+    }
+    if (step != lastStep_) {
+        lastStep_ = step;
+        repeats_ = 0;
+    }
+    // The low 32 bits move by the step too, so unsigned differences across the wrap stay right.
+    return static_cast<DWORD>(step);
+}
+
+} // namespace sdl
 
 namespace backend {
 
-// A caller that asks again within one millisecond can only be waiting for the count to move, so it waits asleep: a
-// loop on the tick count then wakes once a millisecond instead of keeping a processor busy.
 DWORD Ticks()
 {
-    std::uint64_t now = MonotonicMilliseconds();
-    if (now == lastAnswered) {
-        const std::uint64_t next = now + 1;
-        const timespec deadline { static_cast<time_t>(next / 1000), static_cast<long>(next % 1000) * 1000000 };
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) { }
-        now = MonotonicMilliseconds();
-    }
-    lastAnswered = now;
-    return static_cast<DWORD>(now);
+    return sdl::hostTicks.Ticks();
 }
 
 } // namespace backend

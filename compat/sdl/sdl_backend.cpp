@@ -152,7 +152,8 @@ bool Open()
         output.path = PresentPath::SoftwareRenderer;
         output.renderer = SDL_CreateRenderer(output.window, -1, SDL_RENDERER_SOFTWARE);
     }
-    conversion.Invalidate();
+    // The window's surface draws through the palette itself; only a texture needs the converted rows.
+    conversion.KeepArgb(output.path != PresentPath::WindowSurface);
     if (output.path == PresentPath::WindowSurface)
         return true;
     if (output.renderer == nullptr)

@@ -54,10 +54,8 @@ TEST(FrameInterval, MedianIsTwentyMillisecondsWithinTwo)
               << longest << " ms\n";
     RecordProperty("median_ms", std::to_string(median));
     RecordProperty("longest_ms", std::to_string(longest));
-    // The pacing counts whole milliseconds from one frame's tick to the next: a frame that ends late reads its tick
-    // partway through a millisecond, and the next wait, ending on a millisecond's edge, is shorter by that part. On a
-    // busy machine many frames do, so the median falls up to a millisecond short of 20; a pace of 19 ticks would put
-    // it at 19.
+    // The tick count moves in steps that divide 20 ms and each wait ends on a step's edge, so frames keep to a grid: one
+    // presented late is followed by one presented early, and the median is 20 unless most frames are late by a step.
     EXPECT_GE(median, 19.5);
     EXPECT_LE(median, 22.0);
 }

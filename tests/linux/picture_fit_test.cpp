@@ -36,6 +36,7 @@ const FitCase fitCases[] = {
     { "OnePixelHigh", 16, 1, { 7, 0, 1, 1 } },
     { "NarrowAndTall", 5, 100, { 0, 48, 5, 3 } },
     { "NearlyTheShape", 21, 16, { 0, 0, 21, 15 } },
+    { "FourAndAHalfTimesAsAt3840x2160", 80, 54, { 4, 0, 72, 54 } },
 };
 
 class Window {
@@ -125,6 +126,8 @@ TEST_P(PictureFitTest, DrawsTheNearestPixelsInsideItsAreaAndRedrawsWhatChanged)
 
     Picture picture;
     sdl::PresentConversion conversion(pictureWidth, pictureHeight);
+    // As the window's surface uses it: the fit draws through the colours, with no ARGB rows to read.
+    conversion.KeepArgb(false);
     conversion.Update(picture.pixels.data(), pictureWidth, picture.palette);
     Window window(c.width, c.height);
     SDL_Rect rects[capacity];

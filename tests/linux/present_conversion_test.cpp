@@ -1,5 +1,6 @@
-// The presenter's conversion: after every update the ARGB picture is the 8-bit picture through its palette, and the
-// rows and columns reported are exactly those that changed, or all after a palette change.
+// The presenter's conversion: after every update the ARGB picture (where it is kept) and the kept indices through the
+// kept colours are the 8-bit picture through its palette, and the rows and columns reported are exactly those that
+// changed, or all after a palette change.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -31,8 +32,11 @@ PALETTEENTRY Entry(int palette, int i)
     return { static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(palette * 100 + i / 4), 0 };
 }
 
-TEST(PresentConversion, KeepsTheWholePictureAndReportsTheChangedRows)
+class PresentConversionTest : public testing::TestWithParam<bool> { };
+
+TEST_P(PresentConversionTest, KeepsTheWholePictureAndReportsTheChangedRows)
 {
+    const bool keepArgb = GetParam();
     const std::vector<Step> steps = {
         { "first picture", {}, 0, false, 0, height },
         { "nothing changed", {}, 0, false, 0, 0 },
@@ -56,6 +60,7 @@ TEST(PresentConversion, KeepsTheWholePictureAndReportsTheChangedRows)
             palettes[p][i] = Entry(p, i);
     }
     sdl::PresentConversion conversion(width, height);
+    conversion.KeepArgb(keepArgb);
     int lastPalette = -1;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -72,7 +77,10 @@ TEST(PresentConversion, KeepsTheWholePictureAndReportsTheChangedRows)
             for (int x = 0; x < width; ++x) {
                 const PALETTEENTRY& e = palettes[step.palette][picture[y * pitch + x]];
                 const std::uint32_t expected = 0xFF000000u | e.peRed << 16 | e.peGreen << 8 | e.peBlue;
-                ASSERT_EQ(conversion.Row(y)[x], expected) << "at " << x << ", " << y;
+                ASSERT_EQ(conversion.Colours()[conversion.Indices(y)[x]], expected) << "at " << x << ", " << y;
+                if (keepArgb) {
+                    ASSERT_EQ(conversion.Row(y)[x], expected) << "at " << x << ", " << y;
+                }
             }
         }
         // The columns reported for each row run from its first changed pixel to its last, or across it all.
@@ -97,5 +105,8 @@ TEST(PresentConversion, KeepsTheWholePictureAndReportsTheChangedRows)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kept, PresentConversionTest, testing::Values(true, false),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "WithArgb" : "IndicesOnly"; });
 
 } // namespace

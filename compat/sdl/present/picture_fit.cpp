@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace sdl {
 
@@ -14,6 +13,22 @@ __attribute__((target_clones("avx2", "default"))) void SampleRow(
 {
     for (int x = 0; x < count; ++x)
         out[x] = in[columns[x]];
+}
+
+// A plain loop, which the compiler vectorizes, rather than memcpy: for rows of a window's width the library takes a
+// string move that measured slower here.
+__attribute__((target_clones("avx2", "default"))) void CopyRow(
+    const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int count)
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = in[x];
+}
+
+__attribute__((target_clones("avx2", "default"))) void ColourRow(
+    const BYTE* __restrict in, std::uint32_t* __restrict out, int count, const std::uint32_t* __restrict colours)
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = colours[in[x]];
 }
 
 } // namespace
@@ -53,6 +68,7 @@ void PictureFit::Resize(int width, int height)
     rows_.resize(static_cast<std::size_t>(area_.h));
     for (int y = 0; y < area_.h; ++y)
         rows_[y] = static_cast<int>((2LL * y + 1) * pictureHeight_ / (2LL * area_.h));
+    rowColours_.resize(static_cast<std::size_t>(pictureWidth_));
     firstColumn_.resize(static_cast<std::size_t>(pictureWidth_) + 1);
     int x = 0;
     for (int c = 0; c <= pictureWidth_; ++c) {
@@ -69,7 +85,7 @@ void PictureFit::ToPicture(int& x, int& y) const
 }
 
 int PictureFit::Draw(
-    const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects, int capacity) const
+    const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects, int capacity)
 {
     int count = 0;
     bool open = false; // whether the last rectangle reaches the row above
@@ -83,10 +99,18 @@ int PictureFit::Draw(
             continue;
         }
         std::uint32_t* out = window + static_cast<std::ptrdiff_t>(area_.y + y) * pitch + area_.x;
-        if (area_.w == pictureWidth_)
-            std::memcpy(out + left, picture.Row(row) + left, static_cast<std::size_t>(right - left) * 4);
-        else
-            SampleRow(picture.Row(row), out + left, columns_.data() + left, right - left);
+        // A picture row shown on several window rows is sampled once; the rows under it copy the one above, whose
+        // columns, from the same picture row, changed alike.
+        if (y > 0 && rows_[y - 1] == row) {
+            CopyRow(out - pitch + left, out + left, right - left);
+        } else if (area_.w == pictureWidth_) {
+            ColourRow(picture.Indices(row) + left, out + left, right - left, picture.Colours());
+        } else {
+            // The changed columns through the colours once, into a row that stays in the cache, then sampled from it.
+            ColourRow(picture.Indices(row) + changed.first, rowColours_.data() + changed.first,
+                changed.last - changed.first, picture.Colours());
+            SampleRow(rowColours_.data(), out + left, columns_.data() + left, right - left);
+        }
         const int windowLeft = area_.x + left;
         const int windowRight = area_.x + right;
         // Rows drawn one after another share a rectangle; past the capacity the last one takes in all the rest.

@@ -27,10 +27,11 @@ public:
     void ToPicture(int& x, int& y) const;
 
     // Draws into `window` (the window's pixels, `pitch` pixels a row) the columns of `picture` that its last Update
-    // rewrote, or all of it when `all`; writes at most `capacity` rectangles of window pixels that cover what was
-    // drawn and returns how many; `capacity` is at least one.
-    int Draw(const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects,
-        int capacity) const;
+    // rewrote, or all of it when `all`, from its indices and colours (its ARGB8888 rows need not be kept); writes at
+    // most `capacity` rectangles of window pixels that cover what was drawn and returns how many; `capacity` is at
+    // least one.
+    int Draw(
+        const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects, int capacity);
 
 private:
     int pictureWidth_;
@@ -40,6 +41,8 @@ private:
     // The picture column of each column of the area, and the picture row of each of its rows.
     std::vector<int> columns_;
     std::vector<int> rows_;
+    // One picture row through the colours, sampled from while a row is drawn.
+    std::vector<std::uint32_t> rowColours_;
     // For each picture column c (and one past the last), the first column of the area that samples c or a later one.
     std::vector<int> firstColumn_;
 };

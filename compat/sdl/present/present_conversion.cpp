@@ -86,7 +86,8 @@ RowSpan PresentConversion::Update(const BYTE* pixels, LONG pitch, const PALETTEE
             right = LastDifference(in, kept, width_);
         }
         std::memcpy(kept + left, in + left, right - left);
-        ConvertRow(kept + left, out + left, right - left, colours);
+        if (keepArgb_)
+            ConvertRow(kept + left, out + left, right - left, colours);
         changed_[static_cast<std::size_t>(y)] = { left, right };
         if (changed.first == changed.last)
             changed.first = y;

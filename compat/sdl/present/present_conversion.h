@@ -34,8 +34,19 @@ public:
     // Makes the next Update convert every row, for a display that holds none of them yet.
     void Invalidate() { fresh_ = true; }
 
-    // Row r of the converted picture: `width` pixels of 0xAARRGGBB, opaque.
+    // Whether Update also writes the ARGB8888 rows (for a texture); without them it keeps only the 8-bit rows, their
+    // colours and what changed, which is all that a fit drawing through the colours needs. Invalidates.
+    void KeepArgb(bool keep)
+    {
+        keepArgb_ = keep;
+        fresh_ = true;
+    }
+
+    // Row r of the converted picture: `width` pixels of 0xAARRGGBB, opaque; kept only with KeepArgb(true).
     const std::uint32_t* Row(int r) const { return argb_.data() + static_cast<std::size_t>(r) * width_; }
+    // Row r of the last picture's palette indices, and the opaque 0xAARRGGBB colour of each index.
+    const BYTE* Indices(int r) const { return shown_.data() + static_cast<std::size_t>(r) * width_; }
+    const std::uint32_t* Colours() const { return colours_; }
     // The columns of row r that the last Update rewrote.
     ColumnSpan Changed(int r) const { return changed_[static_cast<std::size_t>(r)]; }
     // Bytes from one converted row to the next.
@@ -45,6 +56,7 @@ private:
     int width_;
     int height_;
     bool fresh_ = true;
+    bool keepArgb_ = true;
     std::uint32_t colours_[256] = {};
     std::vector<BYTE> shown_;
     std::vector<std::uint32_t> argb_;
