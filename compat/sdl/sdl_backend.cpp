@@ -3,6 +3,7 @@
 #include "compat/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include "compat/backend.h"
 #include "compat/sdl/display_depth.h"
 #include "compat/sdl/host_window.h"
+#include "compat/sdl/input_gate.h"
+#include "compat/sdl/monitor_layout.h"
 #include "compat/sdl/present_conversion.h"
 #include "compat/sdl/present_count.h"
 #include "compat/sdl/quit_signals.h"
@@ -18,6 +21,7 @@
 #include "compat/sdl/screen_claim.h"
 #include "compat/sdl/sdl_input.h"
 #include "compat/sdl/surface_present.h"
+#include "compat/sdl/x11_desktop.h"
 
 namespace sdl {
 
@@ -31,8 +35,16 @@ struct Display {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     // Where the processor draws, the window's own surface takes the place of the renderer and its texture.
-    SurfacePresent surface { pictureWidth, pictureHeight };
+    SurfacePresent surface;
+    MonitorLayout layout { pictureWidth, pictureHeight };
     InputTranslator input;
+    // On X11, SDL's connection: the keys and the pointer as the server has them, and its raw events for the gate.
+    ::Display* x11 = nullptr;
+    InputGate gate;
+    // Over several monitors: whether the window manager is asked to span them, or the window is kept from it.
+    X11Desktop desktop;
+    bool spanned = false;
+    bool unmanaged = false;
 };
 
 Display display;
@@ -61,15 +73,79 @@ void ReleaseDisplay()
     display.texture = nullptr;
     display.surface.Close();
     display.input = InputTranslator {};
+    display.x11 = nullptr;
+    display.gate = InputGate {};
+    display.spanned = false;
+    display.unmanaged = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ReleaseScreen();
 }
 
+// The layout follows the window wherever the window manager puts it.
+void FollowWindow()
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(display.window, &x, &y);
+    SDL_GetWindowSize(display.window, &width, &height);
+    display.layout.SetWindow(x, y, width, height);
+}
+
+// x in the low 16 bits and y in the high 16 bits, each as a signed 16-bit number.
+LPARAM Position(int x, int y)
+{
+    return static_cast<LPARAM>((static_cast<DWORD>(y) & 0xFFFF) << 16 | (static_cast<DWORD>(x) & 0xFFFF));
+}
+
+// The keys down and the pointer where it is as the window comes up: the first gives the held keys, the second the
+// program's first position, which every later one is measured from.
+// Where the pointer really is, in picture coordinates, from the server's root coordinates.
+bool TruePointer(int& x, int& y)
+{
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    const int screen = DefaultScreen(display.x11);
+    if (!XQueryPointer(display.x11, RootWindow(display.x11, screen), &root, &child, &rootX, &rootY, &windowX,
+            &windowY, &mask))
+        return false;
+    FollowWindow();
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(display.window, &left, &top);
+    x = rootX - left;
+    y = rootY - top;
+    display.layout.ToPicture(x, y);
+    return true;
+}
+
+void AnchorInput()
+{
+    if (display.x11 == nullptr)
+        return;
+    char keys[32];
+    XQueryKeymap(display.x11, keys);
+    InputGate::Keys held;
+    for (unsigned key = 0; key < 256; ++key)
+        held[key] = (static_cast<unsigned char>(keys[key / 8]) >> (key % 8) & 1) != 0;
+    display.gate.TakeKeyboard(held);
+    display.gate.QueryPointerWith(TruePointer);
+    int x = 0, y = 0;
+    if (!TruePointer(x, y))
+        return;
+    display.gate.Anchor(x, y);
+    compat::PostInputMessage(WM_MOUSEMOVE, 0, Position(x, y));
+}
+
 bool ShowDisplay(bool hostWindow)
 {
+    FollowWindow();
     if (!hostWindow) {
         SDL_ShowCursor(pointerVisible ? SDL_ENABLE : SDL_DISABLE);
         SDL_ShowWindow(display.window);
+        if (display.spanned)
+            SpanMonitors(display.window, display.desktop);
+        if (display.unmanaged)
+            TakeKeyboard(display.window);
+        AnchorInput();
     }
     // Black until the first picture, rather than whatever the window held; the surface paints its own.
     if (display.renderer != nullptr) {
@@ -156,11 +232,30 @@ bool OpenDisplay()
         return sdl::OpenFailed("SDL_GetDisplayBounds");
     // A host's window is drawn into as it is: mapped by the host, its pointer the host's.
     const bool hostWindow = sdl::DrawsOnHostWindow();
+    display.desktop = hostWindow || std::strcmp(driver, "x11") != 0 ? sdl::X11Desktop {} : sdl::ReadX11Desktop();
+    display.layout.SetMonitors(display.desktop.monitors);
+    Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN;
+    // SDL's full screen covers one of its displays; over several monitors the window covers all of them, made full
+    // screen over them by a window manager that can, kept from one that cannot, so that it does not move it onto one.
+    if (display.desktop.monitors.size() > 1) {
+        bounds = display.layout.Bounds();
+        flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+        display.spanned = display.desktop.spansMonitors;
+        display.unmanaged = display.desktop.managed && !display.desktop.spansMonitors;
+        if (display.unmanaged)
+            SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+    }
     display.window = hostWindow ? sdl::OpenHostWindow()
-                                : SDL_CreateWindow("ZU5", bounds.x, bounds.y, bounds.w, bounds.h,
-                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
+                                : SDL_CreateWindow("ZU5", bounds.x, bounds.y, bounds.w, bounds.h, flags);
     if (display.window == nullptr)
         return sdl::OpenFailed(hostWindow ? "taking the host's window" : "SDL_CreateWindow");
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!hostWindow && SDL_GetWindowWMInfo(display.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        display.x11 = info.info.x11.display;
+        // The gate sees the server's key events before SDL's events made of them.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     // The software renderer puts plain images into a host's window, which works with whatever visual it has.
     display.renderer = hostWindow ? SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE)
                                   : sdl::CreateRenderer(display.window);
@@ -176,10 +271,6 @@ bool OpenDisplay()
         display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
         if (display.renderer == nullptr)
             return sdl::OpenFailed("SDL_CreateRenderer");
-    }
-    // Scaled with its aspect kept; what the picture does not cover stays black.
-    if (SDL_RenderSetLogicalSize(display.renderer, sdl::pictureWidth, sdl::pictureHeight) != 0) {
-        return sdl::OpenFailed("SDL_RenderSetLogicalSize");
     }
     // The texture in the window's own format, so that drawing it is a plain copy.
     display.texture = SDL_CreateTexture(
@@ -203,7 +294,7 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
     // The palette is read here and nowhere else, so each picture is shown whole with the entries it was finished with.
     sdl::RowSpan rows = conversion.Update(pixels, pitch, palette);
     if (display.surface.IsOpen()) {
-        display.surface.Present(conversion);
+        display.surface.Present(conversion, display.layout);
         if (sdl::presentObserver != nullptr)
             sdl::presentObserver();
         return;
@@ -212,8 +303,12 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
         SDL_Rect area { 0, rows.first, sdl::pictureWidth, rows.last - rows.first };
         SDL_UpdateTexture(display.texture, &area, conversion.Row(rows.first), conversion.Pitch());
     }
+    // Scaled into each monitor with its aspect kept; what the picture does not cover stays black.
     SDL_RenderClear(display.renderer);
-    SDL_RenderCopy(display.renderer, display.texture, nullptr, nullptr);
+    for (std::size_t i = 0; i < display.layout.Monitors().size(); ++i) {
+        const SDL_Rect area = display.layout.PictureInWindow(i);
+        SDL_RenderCopy(display.renderer, display.texture, nullptr, &area);
+    }
     SDL_RenderPresent(display.renderer);
     if (sdl::presentObserver != nullptr)
         sdl::presentObserver();
@@ -227,13 +322,28 @@ void PumpInput()
         compat::PostInputMessage(WM_CLOSE, 0, 0);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_SYSWMEVENT) {
+            if (display.x11 != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11)
+                display.gate.NoteRaw(event.syswm.msg->msg.x11.event);
+            continue;
+        }
         if (display.surface.IsOpen())
             display.surface.Notice(event);
+        sdl::FollowWindow();
+        if (display.x11 != nullptr) {
+            if (!display.gate.Admit(event, display.layout))
+                continue;
+        } else if (event.type == SDL_MOUSEMOTION) {
+            display.layout.ToPicture(event.motion.x, event.motion.y);
+        } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+            display.layout.ToPicture(event.button.x, event.button.y);
+        }
         sdl::WindowMessage message;
         if (display.input.Translate(event, message)) {
             compat::PostInputMessage(message.message, message.wParam, message.lParam);
         }
     }
+    display.gate.EndBatch();
     // A host that takes its window away has ended the hack, as its SIGTERM would have.
     if (sdl::HostWindowGone())
         compat::PostInputMessage(WM_CLOSE, 0, 0);
