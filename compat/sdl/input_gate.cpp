@@ -73,9 +73,15 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
     }
     case SDL_MOUSEMOTION:
         layout.ToPicture(event.motion.x, event.motion.y);
-        // Where the pointer entered the window is where the server or the window's move put it, not the user.
-        if (entering && placed_)
+        // Where the pointer entered the window is where the server or the window's move put it, not the user; the
+        // first position soon after the window came up or took the focus is the server's correction of a stale one.
+        if (entering && placed_) {
             Rebase(event.motion.x, event.motion.y);
+        } else if (settling_) {
+            if (!SDL_TICKS_PASSED(event.motion.timestamp, settledBy_) && placed_)
+                Rebase(event.motion.x, event.motion.y);
+            settling_ = false;
+        }
         Place(event.motion.x, event.motion.y);
         return true;
     case SDL_MOUSEBUTTONDOWN:
@@ -97,6 +103,10 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
             int x = 0, y = 0;
             if (placed_ && query_ && query_(x, y))
                 Rebase(x, y);
+            if (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                settling_ = true;
+                settledBy_ = event.window.timestamp + settleTime;
+            }
             break;
         }
         default:

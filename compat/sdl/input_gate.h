@@ -41,6 +41,10 @@ public:
     void Anchor(int x, int y);
     // The pointer really is at (x, y), which continues from the last position given, whatever lies between.
     void Rebase(int x, int y);
+
+    // How long after the window's showing or focus the server may still correct a stale position: Xwayland reports
+    // where the pointer was when an X window last had it until the compositor tells it where the pointer is.
+    static constexpr Uint32 settleTime = 500;
     // A position in picture coordinates as the program hears it: the same distances as the pointer moves, except
     // across a discontinuity, which is left out.
     void Place(int& x, int& y);
@@ -61,6 +65,9 @@ private:
     bool placed_ = false;
     // The next event is the position SDL makes of the pointer's entering the window.
     bool entering_ = false;
+    // Until this SDL tick, the first position is the one the server settles on after the window's showing or focus.
+    bool settling_ = false;
+    Uint32 settledBy_ = 0;
     int lastX_ = 0;
     int lastY_ = 0;
     int offsetX_ = 0;

@@ -157,10 +157,11 @@ struct Point {
     int y;
 };
 
-// What the program hears for SDL's motion to (x, y).
+// What the program hears for SDL's motion to (x, y), long after the window came up.
 Point Moved(InputGate& gate, const MonitorLayout& layout, int x, int y)
 {
     SDL_Event event = SdlMotion(x, y);
+    event.common.timestamp = 60000;
     EXPECT_TRUE(gate.Admit(event, layout));
     return { event.motion.x, event.motion.y };
 }
@@ -228,6 +229,40 @@ TEST(Positions, AJumpAfterOtherEventsStillShows)
     const Point jumped = Moved(gate, layout, 400, 300);
     EXPECT_EQ(jumped.x, 400);
     EXPECT_EQ(jumped.y, 300);
+}
+
+SDL_Event At(SDL_Event event, Uint32 tick)
+{
+    event.common.timestamp = tick;
+    return event;
+}
+
+// Xwayland reports where the pointer was when an X window last had it, then, once the compositor tells it, where it
+// is: the first position soon after the window came up or took the focus is no move; a later one is the user's.
+TEST(Positions, TheFirstSoonAfterShowingOrFocusIsTheServersCorrection)
+{
+    for (Uint8 what : { SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED }) {
+        InputGate gate;
+        const MonitorLayout layout = PlainLayout();
+        gate.Anchor(320, 240);
+        SDL_Event shown = At(SdlWindow(what), 1000);
+        gate.Admit(shown, layout);
+        SDL_Event corrected = At(SdlMotion(30, 40), 1000 + InputGate::settleTime - 1);
+        ASSERT_TRUE(gate.Admit(corrected, layout));
+        EXPECT_EQ(corrected.motion.x, 320);
+        EXPECT_EQ(corrected.motion.y, 240);
+        SDL_Event jumped = At(SdlMotion(80, 40), 1000 + InputGate::settleTime);
+        ASSERT_TRUE(gate.Admit(jumped, layout));
+        EXPECT_EQ(jumped.motion.x, 370);
+    }
+    InputGate gate;
+    const MonitorLayout layout = PlainLayout();
+    gate.Anchor(320, 240);
+    SDL_Event shown = At(SdlWindow(SDL_WINDOWEVENT_SHOWN), 1000);
+    gate.Admit(shown, layout);
+    SDL_Event late = At(SdlMotion(30, 40), 1000 + InputGate::settleTime + 1);
+    ASSERT_TRUE(gate.Admit(late, layout));
+    EXPECT_EQ(late.motion.x, 30);
 }
 
 TEST(Positions, OnTwoMonitorsArePictureCoordinatesOfTheMonitorUnderThePointer)
