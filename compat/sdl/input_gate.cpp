@@ -7,6 +7,7 @@ namespace sdl {
 void InputGate::TakeKeyboard(const Keys& held)
 {
     held_ = held;
+    pressed_.reset();
     releasePending_ = false;
 }
 
@@ -27,6 +28,7 @@ void InputGate::NoteRaw(const XEvent& event)
         if (releasePending_ && key == pendingKey_ && event.xkey.time == pendingTime_)
             releasePending_ = false;
         ResolveRelease();
+        pressed_.set(key);
         lastRaw_ = held_.test(key) ? Raw::heldPress : Raw::press;
         break;
     }
@@ -55,10 +57,16 @@ void InputGate::NoteRaw(const XEvent& event)
     }
 }
 
-void InputGate::EndBatch()
+void InputGate::EndBatch(Uint32 now)
 {
     ResolveRelease();
     lastRaw_ = Raw::none;
+    if (!keysSettling_)
+        return;
+    Keys down;
+    if (keysQuery_ && keysQuery_(down))
+        held_ |= down & ~pressed_;
+    keysSettling_ = !SDL_TICKS_PASSED(now, keysSettledBy_);
 }
 
 bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
@@ -106,6 +114,8 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
             if (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 settling_ = true;
                 settledBy_ = event.window.timestamp + settleTime;
+                keysSettling_ = true;
+                keysSettledBy_ = event.window.timestamp + settleTime;
             }
             break;
         }

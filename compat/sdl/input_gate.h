@@ -24,14 +24,21 @@ public:
     void TakeKeyboard(const Keys& held);
     // An X event as it arrives, before SDL's events made of it.
     void NoteRaw(const XEvent& event);
-    // The end of a batch of events: a key's release that no autorepeat press followed is a release.
-    void EndBatch();
+    // The end of a batch of events at SDL tick `now`: a key's release that no autorepeat press followed is a release.
+    void EndBatch(Uint32 now);
 
     // Whether SDL's event is passed on as a message. SDL reports keys it finds down at focus as presses; only a press
     // that the server reported of a key not held counts. The positions of motion and buttons, window coordinates from
     // SDL, become picture coordinates through `layout` and then `Place`'s; the window's showing, focus, moves and the
     // pointer's entering it make the next position no move.
     bool Admit(SDL_Event& event, const MonitorLayout& layout);
+
+    // The keys down now, as the server has them; false when that cannot be told.
+    using KeysQuery = std::function<bool(Keys& down)>;
+    // Asked again at the end of each batch for a while after the window came up or took the focus: Xwayland shows the
+    // keys held as the window took the keyboard only some time after the keymap it reports with the focus, and never
+    // reports their presses. Keys found down then whose press was not heard are held.
+    void QueryKeysWith(KeysQuery query) { keysQuery_ = std::move(query); }
 
     // Where the pointer really is now, in picture coordinates; false when that cannot be told.
     using PointerQuery = std::function<bool(int& x, int& y)>;
@@ -53,6 +60,11 @@ private:
     void ResolveRelease();
 
     Keys held_;
+    // Keys whose press the server reported since the window took the keyboard.
+    Keys pressed_;
+    // Until this SDL tick the keys down are looked at again.
+    bool keysSettling_ = false;
+    Uint32 keysSettledBy_ = 0;
     // The last raw key event, until the next raw event: SDL makes its own event of it in between.
     enum class Raw { none, press, heldPress };
     Raw lastRaw_ = Raw::none;
@@ -62,6 +74,7 @@ private:
     Time pendingTime_ = 0;
 
     PointerQuery query_;
+    KeysQuery keysQuery_;
     bool placed_ = false;
     // The next event is the position SDL makes of the pointer's entering the window.
     bool entering_ = false;

@@ -117,16 +117,23 @@ bool TruePointer(int& x, int& y)
     return true;
 }
 
+bool KeysDown(InputGate::Keys& down)
+{
+    char keys[32];
+    XQueryKeymap(display.x11, keys);
+    for (unsigned key = 0; key < 256; ++key)
+        down[key] = (static_cast<unsigned char>(keys[key / 8]) >> (key % 8) & 1) != 0;
+    return true;
+}
+
 void AnchorInput()
 {
     if (display.x11 == nullptr)
         return;
-    char keys[32];
-    XQueryKeymap(display.x11, keys);
     InputGate::Keys held;
-    for (unsigned key = 0; key < 256; ++key)
-        held[key] = (static_cast<unsigned char>(keys[key / 8]) >> (key % 8) & 1) != 0;
+    KeysDown(held);
     display.gate.TakeKeyboard(held);
+    display.gate.QueryKeysWith(KeysDown);
     display.gate.QueryPointerWith(TruePointer);
     int x = 0, y = 0;
     if (!TruePointer(x, y))
@@ -343,7 +350,7 @@ void PumpInput()
             compat::PostInputMessage(message.message, message.wParam, message.lParam);
         }
     }
-    display.gate.EndBatch();
+    display.gate.EndBatch(SDL_GetTicks());
     // A host that takes its window away has ended the hack, as its SIGTERM would have.
     if (sdl::HostWindowGone())
         compat::PostInputMessage(WM_CLOSE, 0, 0);

@@ -97,9 +97,9 @@ TEST(HeldKeys, PassTheirAutorepeatOnlyAfterARelease)
     // Detectable autorepeat: presses only.
     EXPECT_FALSE(Press(gate, keyA, 100));
     EXPECT_FALSE(Press(gate, keyA, 140));
-    gate.EndBatch();
+    gate.EndBatch(0);
     Release(gate, keyA, 180);
-    gate.EndBatch();
+    gate.EndBatch(0);
     EXPECT_TRUE(Press(gate, keyA, 900));
 }
 
@@ -133,6 +133,32 @@ TEST(HeldKeys, AreThoseTheKeymapNamesAtEachFocus)
     EXPECT_FALSE(Press(gate, keySuper, 100));
     gate.NoteRaw(RawKeymap({}));
     EXPECT_TRUE(Press(gate, keyA, 200));
+}
+
+// Xwayland shows keys held down as the window took the keyboard only a while after the focus, and never reports their
+// presses; its autorepeat of them then looks like a press.
+TEST(HeldKeys, IncludeThoseFoundDownSoonAfterTheFocusWithoutAPressHeard)
+{
+    InputGate gate;
+    const MonitorLayout layout = PlainLayout();
+    InputGate::Keys down = Held({ keyA, keySuper });
+    gate.QueryKeysWith([&](InputGate::Keys& keys) {
+        keys = down;
+        return true;
+    });
+    gate.TakeKeyboard(Held({}));
+    SDL_Event focus = SdlWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    focus.common.timestamp = 1000;
+    gate.Admit(focus, layout);
+    // The user's own press of Super in the meantime is heard, and counts.
+    EXPECT_TRUE(Press(gate, keySuper, 100));
+    gate.EndBatch(1000 + InputGate::settleTime / 2);
+    EXPECT_FALSE(Press(gate, keyA, 700));
+    // Past the while, keys found down are no longer taken for held.
+    Release(gate, keyA, 800);
+    gate.EndBatch(1000 + InputGate::settleTime + 1);
+    gate.EndBatch(1000 + InputGate::settleTime + 2);
+    EXPECT_TRUE(Press(gate, keyA, 900));
 }
 
 // SDL reports modifiers that it finds down at focus as presses of its own, with no press from the server before them.
