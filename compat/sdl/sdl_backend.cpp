@@ -210,6 +210,13 @@ bool OpenDisplay()
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The window manager's close request arrives as a window event; SDL_QUIT then only comes from signals.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A host's window is drawn into as it is: mapped by the host, its pointer the host's.
+    const bool hostWindow = sdl::DrawsOnHostWindow();
+    display.desktop = hostWindow ? sdl::X11Desktop {} : sdl::ReadX11Desktop();
+    // With RandR SDL lists the displays of every X screen and opens a window on the first screen its position lies
+    // on, whatever screen DISPLAY names; without it SDL knows only that screen, which is the one drawn on and claimed.
+    if (display.desktop.severalScreens)
+        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "zu5: SDL cannot open the display: %s\n", SDL_GetError());
         sdl::ReleaseScreen();
@@ -237,9 +244,8 @@ bool OpenDisplay()
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) != 0)
         return sdl::OpenFailed("SDL_GetDisplayBounds");
-    // A host's window is drawn into as it is: mapped by the host, its pointer the host's.
-    const bool hostWindow = sdl::DrawsOnHostWindow();
-    display.desktop = hostWindow || std::strcmp(driver, "x11") != 0 ? sdl::X11Desktop {} : sdl::ReadX11Desktop();
+    if (std::strcmp(driver, "x11") != 0)
+        display.desktop = sdl::X11Desktop {};
     display.layout.SetMonitors(display.desktop.monitors);
     Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN;
     // SDL's full screen covers one of its displays; over several monitors the window covers all of them, made full

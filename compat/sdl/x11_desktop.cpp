@@ -89,6 +89,7 @@ X11Desktop ReadX11Desktop()
         return desktop;
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
+    desktop.severalScreens = ScreenCount(display) > 1;
     desktop.monitors = ReadMonitors(display, screen);
     desktop.managed = WindowManagerRuns(display, root);
     desktop.spansMonitors = desktop.managed && Supports(display, root, "_NET_WM_FULLSCREEN_MONITORS");

@@ -16,6 +16,8 @@ struct X11Desktop {
     bool managed = false;
     // It spans full-screen windows over the monitors they name (_NET_WM_FULLSCREEN_MONITORS).
     bool spansMonitors = false;
+    // The X display has more screens than the one DISPLAY names.
+    bool severalScreens = false;
 };
 
 // Read through a connection of its own to the display in DISPLAY.
