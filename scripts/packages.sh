@@ -9,7 +9,7 @@ zu5_packages=(
   xscreensaver xscreensaver-data dpkg-dev
   g++-mingw-w64-i686 mingw-w64-tools
   xvfb xdotool x11-apps xfonts-base x11-xserver-utils
-  openbox xfwm4 xfconf dbus-daemon
+  openbox xfwm4 xfconf dbus-daemon xserver-xorg-core xserver-xorg-video-dummy
   sway xwayland wayvnc grim
   wine wine32:i386
 )

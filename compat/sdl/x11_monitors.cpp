@@ -13,8 +13,9 @@ namespace {
 
 bool HasRandrMonitors(Display* display)
 {
-    int event = 0, error = 0, major = 0, minor = 0;
-    return XRRQueryExtension(display, &event, &error) && XRRQueryVersion(display, &major, &minor)
+    // Asked of the server first: Xlib's RandR calls complain on standard error where it is missing.
+    int opcode = 0, event = 0, error = 0, major = 0, minor = 0;
+    return XQueryExtension(display, "RANDR", &opcode, &event, &error) && XRRQueryVersion(display, &major, &minor)
         && (major > 1 || (major == 1 && minor >= 5));
 }
 
@@ -39,8 +40,8 @@ std::vector<SDL_Rect> RandrMonitors(Display* display, int screen)
 std::vector<SDL_Rect> XineramaHeads(Display* display)
 {
     std::vector<SDL_Rect> found;
-    int event = 0, error = 0;
-    if (!XineramaQueryExtension(display, &event, &error) || !XineramaIsActive(display))
+    int opcode = 0, event = 0, error = 0;
+    if (!XQueryExtension(display, "XINERAMA", &opcode, &event, &error) || !XineramaIsActive(display))
         return found;
     int count = 0;
     XineramaScreenInfo* heads = XineramaQueryScreens(display, &count);

@@ -1,5 +1,5 @@
 // zu5 on the desktops users have: no window manager, openbox or xfwm4, on one monitor or on two RandR monitors side
-// by side, one above the other, or of different sizes. Every monitor shows the frame scaled into it; five seconds
+// by side, one above the other, or of different sizes, and on two Xinerama heads. Every monitor shows the frame scaled into it; five seconds
 // without input end nothing; a key, a click on each monitor and a jump each end it with exit code 0.
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ struct DesktopCase {
     int height;
     std::vector<ScreenRect> monitors;
     WindowManager manager;
+    bool xinerama = false;
 };
 
 enum class Input { key, click, jump };
@@ -68,7 +69,7 @@ class OnTheDesktop : public testing::TestWithParam<RunCase> {};
 TEST_P(OnTheDesktop, EveryMonitorShowsTheFrameAndOnlyTheUsersInputEndsIt)
 {
     const RunCase& c = GetParam();
-    XDesktop desktop(c.desktop.width, c.desktop.height, c.desktop.monitors, c.desktop.manager);
+    XDesktop desktop(c.desktop.width, c.desktop.height, c.desktop.monitors, c.desktop.manager, c.desktop.xinerama);
     ASSERT_TRUE(desktop.Ready()) << desktop.Problem();
     const ScreenRect start = Centre(desktop.Monitors()[c.monitor]);
     ASSERT_TRUE(PlacePointer(desktop.Server(), start.x, start.y));
@@ -115,6 +116,8 @@ std::vector<RunCase> Runs()
         { "AboveEachOtherOpenbox", 1024, 1536, aboveEachOther, WindowManager::openbox },
         { "WideBesideSquare", 3200, 1080, wideBesideSquare, WindowManager::none },
         { "WideBesideSquareXfwm4", 3200, 1080, wideBesideSquare, WindowManager::xfwm4 },
+        { "XineramaHeads", 2560, 1024, sideBySide, WindowManager::none, true },
+        { "XineramaHeadsOpenbox", 2560, 1024, sideBySide, WindowManager::openbox, true },
     };
     std::vector<RunCase> runs;
     for (const DesktopCase& desktop : desktops) {

@@ -66,11 +66,19 @@ bool WindowManagerRuns(const XvfbServer& server)
     return runs;
 }
 
-XDesktop::XDesktop(int width, int height, const std::vector<ScreenRect>& monitors, WindowManager manager)
-    : server_(width, height)
+XDesktop::XDesktop(
+    int width, int height, const std::vector<ScreenRect>& monitors, WindowManager manager, bool xinerama)
 {
-    if (!server_.Running()) {
-        problem_ = "Xvfb did not start";
+    if (xinerama) {
+        std::vector<XineramaServer::Head> heads;
+        for (const ScreenRect& monitor : monitors)
+            heads.push_back({ monitor.width, monitor.height });
+        xorg_ = std::make_unique<XineramaServer>(heads);
+    } else {
+        xvfb_ = std::make_unique<XvfbServer>(width, height);
+    }
+    if (!(xorg_ != nullptr ? xorg_->Running() : xvfb_->Running())) {
+        problem_ = xinerama ? "Xorg did not start" : "Xvfb did not start";
         return;
     }
     monitors_ = monitors.empty() ? std::vector<ScreenRect> { { 0, 0, width, height } } : monitors;
@@ -80,7 +88,7 @@ XDesktop::XDesktop(int width, int height, const std::vector<ScreenRect>& monitor
         return;
     }
     home_ = pattern;
-    if (!monitors.empty() && !SetMonitors(monitors))
+    if (!xinerama && !monitors.empty() && !SetMonitors(monitors))
         return;
     if (manager != WindowManager::none)
         StartManager(manager);
@@ -91,6 +99,8 @@ XDesktop::~XDesktop()
     // The window manager before its bus, both before the server.
     manager_.reset();
     bus_.reset();
+    xorg_.reset();
+    xvfb_.reset();
     if (!home_.empty()) {
         std::error_code error;
         std::filesystem::remove_all(home_, error);
@@ -107,7 +117,7 @@ bool XDesktop::SetMonitors(const std::vector<ScreenRect>& monitors)
             + std::to_string(m.y);
         std::string output;
         if (RunTool({ ZU5_XRANDR, "--setmonitor", "zu5-" + std::to_string(i), geometry, "none" },
-                server_.Environment(), output)
+                Server().Environment(), output)
             != 0) {
             problem_ = "xrandr --setmonitor " + geometry + " failed";
             return false;
@@ -118,7 +128,7 @@ bool XDesktop::SetMonitors(const std::vector<ScreenRect>& monitors)
 
 bool XDesktop::StartManager(WindowManager manager)
 {
-    EnvironmentChanges environment = server_.Environment();
+    EnvironmentChanges environment = Server().Environment();
     environment.insert(environment.end(),
         { { "HOME", home_ }, { "XDG_CONFIG_HOME", home_ + "/.config" }, { "XDG_CACHE_HOME", home_ + "/.cache" },
             { "XDG_RUNTIME_DIR", std::nullopt }, { "NO_AT_BRIDGE", "1" }, { "GTK_A11Y", "none" } });
@@ -140,7 +150,7 @@ bool XDesktop::StartManager(WindowManager manager)
     manager_ = std::make_unique<ChildProcess>(argv, environment);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (WindowManagerRuns(server_))
+        if (WindowManagerRuns(Server()))
             return true;
         if (manager_->WaitForExit(100ms)) {
             problem_ = std::string(Name(manager)) + " ended: " + manager_->Errors();

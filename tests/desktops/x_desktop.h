@@ -8,6 +8,7 @@
 
 #include "tests/screen/child_process.h"
 #include "tests/screen/x_display.h"
+#include "tests/screen/xinerama_server.h"
 
 // A rectangle of the screen, in root coordinates.
 struct ScreenRect {
@@ -23,8 +24,10 @@ const char* Name(WindowManager manager);
 
 class XDesktop {
 public:
-    // A screen of `width` x `height` with `monitors` (none: the screen's own, one) and `manager` running on it.
-    XDesktop(int width, int height, const std::vector<ScreenRect>& monitors, WindowManager manager);
+    // A screen of `width` x `height` with `monitors` (none: the screen's own, one) and `manager` running on it. The
+    // monitors are RandR's on Xvfb, or with `xinerama` Xinerama's heads on Xorg's dummy driver, side by side.
+    XDesktop(int width, int height, const std::vector<ScreenRect>& monitors, WindowManager manager,
+        bool xinerama = false);
     ~XDesktop();
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
@@ -32,7 +35,7 @@ public:
     // Everything came up; else Problem() says what did not.
     bool Ready() const { return problem_.empty(); }
     const std::string& Problem() const { return problem_; }
-    const XvfbServer& Server() const { return server_; }
+    const XvfbServer& Server() const { return xorg_ != nullptr ? xorg_->Server() : *xvfb_; }
     // The monitors the user looks at: those given, or the whole screen.
     const std::vector<ScreenRect>& Monitors() const { return monitors_; }
 
@@ -40,7 +43,8 @@ private:
     bool SetMonitors(const std::vector<ScreenRect>& monitors);
     bool StartManager(WindowManager manager);
 
-    XvfbServer server_;
+    std::unique_ptr<XvfbServer> xvfb_;
+    std::unique_ptr<XineramaServer> xorg_;
     std::vector<ScreenRect> monitors_;
     std::string home_;
     std::unique_ptr<ChildProcess> bus_;
