@@ -10,7 +10,7 @@
 #include <bitset>
 #include <functional>
 
-#include "compat/sdl/monitor_layout.h"
+#include "compat/sdl/present/monitor_layout.h"
 
 namespace sdl {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "tests/screen/scene_on_screen.h"
+#include "tests/linux/scene_on_screen.h"
 
 using namespace std::chrono_literals;
 

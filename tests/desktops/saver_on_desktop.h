@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/desktops/x_desktop.h"
-#include "tests/screen/child_process.h"
+#include "tests/linux/child_process.h"
 
 class SaverOnDesktop {
 public:

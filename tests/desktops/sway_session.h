@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/desktops/rfb_client.h"
-#include "tests/screen/child_process.h"
-#include "tests/screen/x_display.h"
+#include "tests/linux/child_process.h"
+#include "tests/linux/x_display.h"
 
 class SwaySession {
 public:

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/screen/child_process.h"
-#include "tests/screen/x_display.h"
-#include "tests/screen/xinerama_server.h"
+#include "tests/linux/child_process.h"
+#include "tests/linux/x_display.h"
+#include "tests/linux/xinerama_server.h"
 
 // A rectangle of the screen, in root coordinates.
 struct ScreenRect {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/desktops/sway_session.h"
-#include "tests/screen/scene_on_screen.h"
+#include "tests/linux/scene_on_screen.h"
 
 using namespace std::chrono_literals;
 

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/screen/child_process.h"
-#include "tests/screen/scene_on_screen.h"
-#include "tests/screen/x_display.h"
-#include "tests/screen/xinerama_server.h"
+#include "tests/linux/child_process.h"
+#include "tests/linux/scene_on_screen.h"
+#include "tests/linux/x_display.h"
+#include "tests/linux/xinerama_server.h"
 
 using namespace std::chrono_literals;
 
