@@ -27,6 +27,8 @@ struct DesktopCase {
     std::vector<ScreenRect> monitors;
     WindowManager manager;
     bool xinerama = false;
+    // Through SDL's OpenGL renderer (Mesa's llvmpipe here), the path taken where a graphics processor draws.
+    bool renderer = false;
 };
 
 enum class Input { key, click, jump };
@@ -74,9 +76,10 @@ TEST_P(OnTheDesktop, EveryMonitorShowsTheFrameAndOnlyTheUsersInputEndsIt)
     const ScreenRect start = Centre(desktop.Monitors()[c.monitor]);
     ASSERT_TRUE(PlacePointer(desktop.Server(), start.x, start.y));
     SaverOnDesktop saver(desktop);
-    ASSERT_TRUE(saver.Launch());
+    ASSERT_TRUE(saver.Launch({ "/s" },
+        c.desktop.renderer ? EnvironmentChanges { { "SDL_RENDER_DRIVER", "opengl" } } : EnvironmentChanges {}));
     std::string why;
-    ASSERT_TRUE(saver.WaitForSceneOnEveryMonitor(why)) << why;
+    ASSERT_TRUE(saver.WaitForSceneOnEveryMonitor(why, c.desktop.renderer)) << why;
     ASSERT_EQ(saver.Program().WaitForExit(idleTime), std::nullopt)
         << "ended by itself; its errors: " << saver.Program().Errors();
     // Still every monitor: the window manager has not moved the window onto one in the meantime.
@@ -118,6 +121,7 @@ std::vector<RunCase> Runs()
         { "WideBesideSquareXfwm4", 3200, 1080, wideBesideSquare, WindowManager::xfwm4 },
         { "XineramaHeads", 2560, 1024, sideBySide, WindowManager::none, true },
         { "XineramaHeadsOpenbox", 2560, 1024, sideBySide, WindowManager::openbox, true },
+        { "WideBesideSquareThroughOpenGL", 3200, 1080, wideBesideSquare, WindowManager::none, false, true },
     };
     std::vector<RunCase> runs;
     for (const DesktopCase& desktop : desktops) {

@@ -21,7 +21,7 @@ bool SaverOnDesktop::Launch(const std::vector<std::string>& arguments, const Env
     return program_->Started();
 }
 
-bool SaverOnDesktop::WaitForSceneOnEveryMonitor(std::string& why)
+bool SaverOnDesktop::WaitForSceneOnEveryMonitor(std::string& why, bool renderer)
 {
     // Start-up under a loaded machine: the server, SDL, the window manager's placing and the first frames.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -35,7 +35,7 @@ bool SaverOnDesktop::WaitForSceneOnEveryMonitor(std::string& why)
         for (std::size_t i = 0; i < desktop_.Monitors().size() && all; ++i) {
             const ScreenImage monitor = Crop(screen, desktop_.Monitors()[i]);
             std::string wrong;
-            const auto rows = FittedShownRows(monitor, wrong);
+            const auto rows = renderer ? ScaledShownRows(monitor, wrong) : FittedShownRows(monitor, wrong);
             if (!first)
                 first = rows;
             all = rows.has_value() && rows == first;

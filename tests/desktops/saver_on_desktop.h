@@ -20,8 +20,9 @@ public:
     ChildProcess& Program() { return *program_; }
 
     // Waits until every monitor shows one frame of the scene, scaled into it with its shape kept and black bars;
-    // false with `why` otherwise.
-    bool WaitForSceneOnEveryMonitor(std::string& why);
+    // false with `why` otherwise. The fit is the window surface's own, exactly; with `renderer`, any that SDL's
+    // renderers may make.
+    bool WaitForSceneOnEveryMonitor(std::string& why, bool renderer = false);
 
 private:
     const XDesktop& desktop_;
