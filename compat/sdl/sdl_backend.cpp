@@ -232,8 +232,8 @@ bool TruePointer(int& x, int& y)
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned mask = 0;
     const int screen = DefaultScreen(output.x11);
-    if (!XQueryPointer(output.x11, RootWindow(output.x11, screen), &root, &child, &rootX, &rootY, &windowX,
-            &windowY, &mask))
+    if (!XQueryPointer(
+            output.x11, RootWindow(output.x11, screen), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
         return false;
     FollowWindow();
     int left = 0, top = 0;
