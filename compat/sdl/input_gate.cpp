@@ -80,7 +80,7 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
         return usersPress;
     }
     case SDL_MOUSEMOTION:
-        layout.ToPicture(event.motion.x, event.motion.y);
+        ToPicture(event.motion.x, event.motion.y, layout);
         // Where the pointer entered the window is where the server or the window's move put it, not the user; the
         // first position soon after the window came up or took the focus is the server's correction of a stale one.
         if (entering && placed_) {
@@ -94,7 +94,7 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        layout.ToPicture(event.button.x, event.button.y);
+        ToPicture(event.button.x, event.button.y, layout);
         Place(event.button.x, event.button.y);
         return true;
     case SDL_WINDOWEVENT:
@@ -126,6 +126,27 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
     default:
         return true;
     }
+}
+
+void InputGate::ToPicture(int& x, int& y, const MonitorLayout& layout)
+{
+    const int windowX = x;
+    const int windowY = y;
+    const std::size_t monitor = layout.MonitorAt(x, y);
+    layout.ToPicture(x, y);
+    // The pictures' coordinates jump at a seam between monitors, however little the pointer moved across it; the
+    // distance it moved is measured in the picture pixels of the monitor it left.
+    if (placed_ && followed_ && generation_ == layout.Generation() && monitor != monitor_) {
+        const float scale = layout.Monitors()[monitor_].fit.Scale();
+        Rebase(x, y);
+        offsetX_ += static_cast<int>((windowX - windowX_) / scale);
+        offsetY_ += static_cast<int>((windowY - windowY_) / scale);
+    }
+    followed_ = true;
+    generation_ = layout.Generation();
+    monitor_ = monitor;
+    windowX_ = windowX;
+    windowY_ = windowY;
 }
 
 void InputGate::Anchor(int x, int y)

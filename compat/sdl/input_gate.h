@@ -58,6 +58,9 @@ public:
 
 private:
     void ResolveRelease();
+    // (x, y) from window coordinates into the picture of the monitor it lies on; a position on another monitor than
+    // the last one continues from the last position by the pointer's real displacement.
+    void ToPicture(int& x, int& y, const MonitorLayout& layout);
 
     Keys held_;
     // Keys whose press the server reported since the window took the keyboard.
@@ -85,6 +88,12 @@ private:
     int lastY_ = 0;
     int offsetX_ = 0;
     int offsetY_ = 0;
+    // The last position in window coordinates, the monitor it lay on and the layout's generation then.
+    bool followed_ = false;
+    unsigned generation_ = 0;
+    std::size_t monitor_ = 0;
+    int windowX_ = 0;
+    int windowY_ = 0;
 };
 
 } // namespace sdl

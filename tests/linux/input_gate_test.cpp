@@ -2,6 +2,8 @@
 // at focus, and pointer positions across the window's showing, focus and the pointer's entering it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -291,19 +293,108 @@ TEST(Positions, TheFirstSoonAfterShowingOrFocusIsTheServersCorrection)
     EXPECT_EQ(late.motion.x, 30);
 }
 
+// Until the pointer crosses to another monitor, its positions are picture coordinates of the monitor it is on.
 TEST(Positions, OnTwoMonitorsArePictureCoordinatesOfTheMonitorUnderThePointer)
 {
-    InputGate gate;
     MonitorLayout layout(640, 480);
     layout.SetMonitors({ { 0, 0, 1280, 960 }, { 1280, 0, 640, 480 } });
     layout.SetWindow(0, 0, 1920, 960);
-    gate.Anchor(0, 0);
-    const Point left = Moved(gate, layout, 640, 480);
+    InputGate onLeft;
+    onLeft.Anchor(0, 0);
+    const Point left = Moved(onLeft, layout, 640, 480);
     EXPECT_EQ(left.x, 320);
     EXPECT_EQ(left.y, 240);
-    const Point right = Moved(gate, layout, 1280 + 320, 240);
+    InputGate onRight;
+    onRight.Anchor(0, 0);
+    const Point right = Moved(onRight, layout, 1280 + 320, 240);
     EXPECT_EQ(right.x, 320);
     EXPECT_EQ(right.y, 240);
 }
+
+// The last position the program heard before a crossing, continued by how far the pointer really moved.
+TEST(Positions, AcrossASeamContinueByTheRealDisplacement)
+{
+    InputGate gate;
+    MonitorLayout layout(640, 480);
+    layout.SetMonitors({ { 0, 0, 640, 480 }, { 640, 0, 640, 480 } });
+    layout.SetWindow(0, 0, 1280, 480);
+    gate.Anchor(630, 240);
+    Moved(gate, layout, 639, 240);
+    const Point crossed = Moved(gate, layout, 641, 243);
+    EXPECT_EQ(crossed.x, 641);
+    EXPECT_EQ(crossed.y, 243);
+    const Point on = Moved(gate, layout, 650, 243);
+    EXPECT_EQ(on.x, 650);
+    EXPECT_EQ(on.y, 243);
+}
+
+struct Crossing {
+    std::string name;
+    std::vector<SDL_Rect> monitors;
+    SDL_Rect window;
+    Point from;
+    Point to;
+    // Root pixels between consecutive positions.
+    int step;
+    // Whether some move is one the program ends on: 20 picture pixels or more along an axis.
+    bool ends;
+};
+
+void PrintTo(const Crossing& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Crossings : public testing::TestWithParam<Crossing> { };
+
+TEST_P(Crossings, MoveThePictureAsFarAsThePointerMoved)
+{
+    const Crossing& c = GetParam();
+    InputGate gate;
+    MonitorLayout layout(640, 480);
+    layout.SetMonitors(c.monitors);
+    layout.SetWindow(c.window.x, c.window.y, c.window.w, c.window.h);
+    Point anchor { c.from.x - c.window.x, c.from.y - c.window.y };
+    layout.ToPicture(anchor.x, anchor.y);
+    gate.Anchor(anchor.x, anchor.y);
+    Point last = Moved(gate, layout, c.from.x - c.window.x, c.from.y - c.window.y);
+    const int distance = std::max(std::abs(c.to.x - c.from.x), std::abs(c.to.y - c.from.y));
+    int largest = 0;
+    for (int done = c.step; done <= distance; done += c.step) {
+        const int x = c.from.x + (c.to.x - c.from.x) * done / distance;
+        const int y = c.from.y + (c.to.y - c.from.y) * done / distance;
+        const Point heard = Moved(gate, layout, x - c.window.x, y - c.window.y);
+        largest = std::max({ largest, std::abs(heard.x - last.x), std::abs(heard.y - last.y) });
+        last = heard;
+    }
+    EXPECT_EQ(largest >= 20, c.ends) << "largest move " << largest;
+}
+
+const std::vector<SDL_Rect> sideBySide { { 0, 0, 640, 480 }, { 640, 0, 640, 480 } };
+const std::vector<SDL_Rect> aboveBelow { { 0, 0, 640, 480 }, { 0, 480, 640, 480 } };
+// A letterboxed monitor at 2.25 picture pixels beside a pillarboxed one at 2: their pictures' edges do not meet.
+const std::vector<SDL_Rect> wideAndSquare { { 0, 0, 1920, 1080 }, { 1920, 0, 1280, 1024 } };
+// Twice the picture above the picture's own size.
+const std::vector<SDL_Rect> largeOverSmall { { 0, 0, 1280, 960 }, { 0, 960, 640, 480 } };
+
+INSTANTIATE_TEST_SUITE_P(Seams, Crossings,
+    testing::Values(
+        Crossing { "SideBySideSlow", sideBySide, { 0, 0, 1280, 480 }, { 600, 240 }, { 680, 250 }, 1, false },
+        Crossing { "SideBySideSlowBack", sideBySide, { 0, 0, 1280, 480 }, { 680, 240 }, { 600, 240 }, 1, false },
+        Crossing { "SideBySideFast", sideBySide, { 0, 0, 1280, 480 }, { 630, 240 }, { 650, 240 }, 20, true },
+        Crossing { "AboveBelowSlow", aboveBelow, { 0, 0, 640, 960 }, { 320, 440 }, { 330, 520 }, 1, false },
+        Crossing { "AboveBelowSlowBack", aboveBelow, { 0, 0, 640, 960 }, { 320, 520 }, { 320, 440 }, 1, false },
+        Crossing { "AboveBelowFast", aboveBelow, { 0, 0, 640, 960 }, { 320, 470 }, { 320, 490 }, 20, true },
+        Crossing { "WideToSquareSlow", wideAndSquare, { 0, 0, 3200, 1080 }, { 1880, 540 }, { 1960, 540 }, 1, false },
+        Crossing { "SquareToWideSlow", wideAndSquare, { 0, 0, 3200, 1080 }, { 1960, 540 }, { 1880, 540 }, 1, false },
+        // 45 root pixels are 20 of the wide monitor's picture, 40 are 20 of the square one's.
+        Crossing { "WideToSquareFast", wideAndSquare, { 0, 0, 3200, 1080 }, { 1900, 540 }, { 1945, 540 }, 45, true },
+        Crossing { "SquareToWideFast", wideAndSquare, { 0, 0, 3200, 1080 }, { 1950, 540 }, { 1910, 540 }, 40, true },
+        Crossing {
+            "WideToSquareNotQuiteFast", wideAndSquare, { 0, 0, 3200, 1080 }, { 1900, 540 }, { 1944, 540 }, 44, false },
+        Crossing { "LargeOverSmallSlow", largeOverSmall, { 0, 0, 1280, 1440 }, { 300, 920 }, { 300, 1000 }, 1, false },
+        Crossing { "SmallUnderLargeSlow", largeOverSmall, { 0, 0, 1280, 1440 }, { 300, 1000 }, { 300, 920 }, 1, false },
+        Crossing { "LargeOverSmallFast", largeOverSmall, { 0, 0, 1280, 1440 }, { 300, 940 }, { 300, 980 }, 40, true }),
+    [](const testing::TestParamInfo<Crossing>& info) { return info.param.name; });
 
 } // namespace

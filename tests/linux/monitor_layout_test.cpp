@@ -85,6 +85,26 @@ TEST(Pointer, IsInThePictureOfTheMonitorItIsOnOrTheNearest)
     }
 }
 
+TEST(Pointer, LiesOnTheMonitorUnderItOrTheNearest)
+{
+    MonitorLayout layout(640, 480);
+    layout.SetMonitors({ { 100, 0, 1920, 1080 }, { 2020, 0, 1280, 1024 } });
+    layout.SetWindow(100, 0, 3200, 1080);
+    struct Case {
+        int x, y;
+        std::size_t monitor;
+    };
+    for (const Case& c : {
+             Case { 1919, 0, 0 }, // window coordinates: the wide monitor's last column
+             Case { 1920, 0, 1 },
+             Case { 2000, 1079, 1 }, // below the square monitor, nearer it than the wide one
+             Case { -5, 500, 0 },
+         })
+        EXPECT_EQ(layout.MonitorAt(c.x, c.y), c.monitor) << c.x << "," << c.y;
+    EXPECT_FLOAT_EQ(layout.Monitors()[0].fit.Scale(), 2.25f);
+    EXPECT_FLOAT_EQ(layout.Monitors()[1].fit.Scale(), 2);
+}
+
 // A window that the window manager kept to one monitor shows the picture on the monitors it covers, and a window that
 // covers none is its own monitor; nothing is drawn outside it.
 TEST(Window, CoversOnlyTheMonitorsItHoldsWhole)

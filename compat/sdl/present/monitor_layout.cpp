@@ -89,22 +89,25 @@ SDL_Rect MonitorLayout::PictureInWindow(std::size_t index) const
     return { monitor.x + area.x, monitor.y + area.y, area.w, area.h };
 }
 
-void MonitorLayout::ToPicture(int& x, int& y) const
+std::size_t MonitorLayout::MonitorAt(int x, int y) const
 {
-    const int rootX = x + window_.x;
-    const int rootY = y + window_.y;
     std::size_t nearest = 0;
     long long best = LLONG_MAX;
     for (std::size_t i = 0; i < monitors_.size(); ++i) {
-        const long long distance = Distance(monitors_[i].screen, rootX, rootY);
+        const long long distance = Distance(monitors_[i].screen, x + window_.x, y + window_.y);
         if (distance < best) {
             best = distance;
             nearest = i;
         }
     }
-    const Monitor& monitor = monitors_[nearest];
-    x = rootX - monitor.screen.x;
-    y = rootY - monitor.screen.y;
+    return nearest;
+}
+
+void MonitorLayout::ToPicture(int& x, int& y) const
+{
+    const Monitor& monitor = monitors_[MonitorAt(x, y)];
+    x += window_.x - monitor.screen.x;
+    y += window_.y - monitor.screen.y;
     monitor.fit.ToPicture(x, y);
 }
 

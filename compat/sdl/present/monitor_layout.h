@@ -38,6 +38,8 @@ public:
     // Where monitor `index` lies in the window.
     SDL_Rect MonitorInWindow(std::size_t index) const;
 
+    // The monitor a position in window coordinates lies on, or the nearest one when it lies on none.
+    std::size_t MonitorAt(int x, int y) const;
     // A position in window coordinates as a position in the picture of the monitor it lies on (the nearest one when
     // it lies on none), as SDL's renderer gives it for a logical size on one monitor.
     void ToPicture(int& x, int& y) const;

@@ -21,6 +21,8 @@ public:
 
     // Where the picture lies in the window; what it does not cover is the window's to paint black.
     const SDL_Rect& Area() const { return area_; }
+    // Window pixels to a picture pixel.
+    float Scale() const { return scale_; }
 
     // A window position in picture coordinates, as SDL's renderer gives them for a logical size: from the area's
     // corner, divided by its scale and cut toward zero. Positions outside the area fall outside the picture.
