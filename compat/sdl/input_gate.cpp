@@ -109,8 +109,10 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             int x = 0, y = 0;
-            if (placed_ && query_ && query_(x, y))
+            if (placed_ && query_ && query_(x, y)) {
+                ToPicture(x, y, layout);
                 Rebase(x, y);
+            }
             if (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 settling_ = true;
                 settledBy_ = event.window.timestamp + settleTime;
@@ -156,6 +158,12 @@ void InputGate::Anchor(int x, int y)
     lastY_ = y;
     offsetX_ = 0;
     offsetY_ = 0;
+}
+
+void InputGate::Anchor(int& x, int& y, const MonitorLayout& layout)
+{
+    ToPicture(x, y, layout);
+    Anchor(x, y);
 }
 
 void InputGate::Rebase(int x, int y)

@@ -40,12 +40,15 @@ public:
     // reports their presses. Keys found down then whose press was not heard are held.
     void QueryKeysWith(KeysQuery query) { keysQuery_ = std::move(query); }
 
-    // Where the pointer really is now, in picture coordinates; false when that cannot be told.
+    // Where the pointer really is now, in window coordinates; false when that cannot be told.
     using PointerQuery = std::function<bool(int& x, int& y)>;
     void QueryPointerWith(PointerQuery query) { query_ = std::move(query); }
 
     // The program's first position: where the pointer really is when the window is shown, in picture coordinates.
     void Anchor(int x, int y);
+    // The same from (x, y) in window coordinates, which become picture coordinates through `layout`: a position on
+    // another monitor next is measured from it.
+    void Anchor(int& x, int& y, const MonitorLayout& layout);
     // The pointer really is at (x, y), which continues from the last position given, whatever lies between.
     void Rebase(int x, int y);
 

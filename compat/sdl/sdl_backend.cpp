@@ -225,7 +225,7 @@ LPARAM Position(int x, int y)
     return static_cast<LPARAM>((static_cast<DWORD>(y) & 0xFFFF) << 16 | (static_cast<DWORD>(x) & 0xFFFF));
 }
 
-// Where the pointer really is, in picture coordinates, from the server's root coordinates.
+// Where the pointer really is, in window coordinates, from the server's root coordinates.
 bool TruePointer(int& x, int& y)
 {
     Window root = 0, child = 0;
@@ -240,7 +240,6 @@ bool TruePointer(int& x, int& y)
     SDL_GetWindowPosition(output.window, &left, &top);
     x = rootX - left;
     y = rootY - top;
-    output.layout.ToPicture(x, y);
     return true;
 }
 
@@ -267,7 +266,7 @@ void AnchorInput()
     int x = 0, y = 0;
     if (!TruePointer(x, y))
         return;
-    output.gate.Anchor(x, y);
+    output.gate.Anchor(x, y, output.layout);
     compat::PostInputMessage(WM_MOUSEMOVE, 0, Position(x, y));
 }
 

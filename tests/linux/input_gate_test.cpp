@@ -328,6 +328,27 @@ TEST(Positions, AcrossASeamContinueByTheRealDisplacement)
     EXPECT_EQ(on.y, 243);
 }
 
+// Where the pointer really is, as the anchor and at the window's focus, is followed to the next monitor as well.
+TEST(Positions, FromTheTruePositionAcrossASeamContinueByTheRealDisplacement)
+{
+    MonitorLayout layout(640, 480);
+    layout.SetMonitors({ { 0, 0, 640, 480 }, { 640, 0, 640, 480 } });
+    layout.SetWindow(0, 0, 1280, 480);
+    InputGate gate;
+    int x = 639, y = 240;
+    gate.Anchor(x, y, layout);
+    EXPECT_EQ(x, 639);
+    EXPECT_EQ(Moved(gate, layout, 641, 240).x, 641);
+    gate.QueryPointerWith([](int& x, int& y) {
+        x = 638;
+        y = 240;
+        return true;
+    });
+    SDL_Event focus = SdlWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    gate.Admit(focus, layout);
+    EXPECT_EQ(Moved(gate, layout, 642, 240).x, 645);
+}
+
 struct Crossing {
     std::string name;
     std::vector<SDL_Rect> monitors;
