@@ -1,7 +1,7 @@
 // zu5 on the desktops users have: no window manager, openbox or xfwm4, on one monitor or on two RandR monitors side
 // by side, one above the other, or of different sizes, and on two Xinerama heads. Every monitor shows the frame scaled
-// into it; five seconds without input end nothing; a key, a click on each monitor and a jump each end it with exit code
-// 0.
+// into it; five seconds without input end nothing, nor does a slow drift across the seam between two monitors; a key, a
+// click on each monitor and a jump each end it with exit code 0.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -142,5 +142,54 @@ std::vector<RunCase> Runs()
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OnTheDesktop, testing::ValuesIn(Runs()), CaseName);
+
+struct DriftCase {
+    std::string name;
+    int width;
+    int height;
+    std::vector<ScreenRect> monitors;
+    // The pointer drifts a pixel at a time from `from` across the seam, as far again beyond it.
+    ScreenRect from;
+    int dx;
+    int dy;
+};
+
+void PrintTo(const DriftCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class Drifts : public testing::TestWithParam<DriftCase> { };
+
+// Across the seam the pictures' coordinates jump; the pointer's slow drift is still no move that ends it.
+TEST_P(Drifts, AcrossTheSeamEndNothing)
+{
+    const DriftCase& c = GetParam();
+    XDesktop desktop(c.width, c.height, c.monitors, WindowManager::none);
+    ASSERT_TRUE(desktop.Ready()) << desktop.Problem();
+    ASSERT_TRUE(PlacePointer(desktop.Server(), c.from.x, c.from.y));
+    SaverOnDesktop saver(desktop);
+    ASSERT_TRUE(saver.Launch());
+    std::string why;
+    ASSERT_TRUE(saver.WaitForSceneOnEveryMonitor(why)) << why;
+    std::vector<std::string> drift;
+    for (int step = 1; step <= 40; ++step) {
+        for (const std::string& word : { std::string("mousemove"), std::to_string(c.from.x + c.dx * step),
+                 std::to_string(c.from.y + c.dy * step), std::string("sleep"), std::string("0.02") })
+            drift.push_back(word);
+    }
+    ASSERT_TRUE(Xdotool(desktop.Server(), drift));
+    ASSERT_EQ(saver.Program().WaitForExit(2s), std::nullopt)
+        << "ended by the drift; its errors: " << saver.Program().Errors();
+    // It still hears the pointer: a jump ends it.
+    const ScreenRect beyond { c.from.x + c.dx * 40 + 60, c.from.y + c.dy * 40 + 60, 0, 0 };
+    ASSERT_TRUE(Xdotool(desktop.Server(), { "mousemove", std::to_string(beyond.x), std::to_string(beyond.y) }));
+    EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0) << saver.Program().Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, Drifts,
+    testing::Values(DriftCase { "WideBesideSquare", 3200, 1080, wideBesideSquare, { 1900, 540, 0, 0 }, 1, 0 },
+        DriftCase { "AboveEachOther", 1024, 1536, aboveEachOther, { 512, 748, 0, 0 }, 0, 1 }),
+    [](const testing::TestParamInfo<DriftCase>& info) { return info.param.name; });
 
 } // namespace
