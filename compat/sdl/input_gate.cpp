@@ -1,5 +1,5 @@
 // Held keys and their autorepeat kept from ending the program, and pointer positions continued across the jumps that
-// the window's own showing, focus and moves make.
+// the window's own showing, focus and moves make and those between the pictures of two monitors.
 #include "compat/sdl/input_gate.h"
 
 namespace sdl {

@@ -1,5 +1,6 @@
 // Which of SDL's input events on X11 are the user's doing: keys already down when the window takes the keyboard, and
-// pointer positions that the window's mapping, focus and moves produce, are not.
+// pointer positions that the window's mapping, focus and moves produce, and the jumps between monitors' pictures, are
+// not.
 #ifndef ZU5_COMPAT_SDL_INPUT_GATE_H
 #define ZU5_COMPAT_SDL_INPUT_GATE_H
 

@@ -1,5 +1,6 @@
 // The gate between SDL's events and the program's messages on X11: held keys and their autorepeat, SDL's own presses
-// at focus, and pointer positions across the window's showing, focus and the pointer's entering it.
+// at focus, and pointer positions across the window's showing, focus, the pointer's entering it and the seams between
+// monitors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
