@@ -3,7 +3,7 @@
 # Building and running zu5 on Linux: scripts/run installs these alone.
 zu5_run_packages=(
   make cmake g++
-  libsdl2-dev libx11-dev
+  libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev
 )
 
 # The rest of the optimized build (zu5-frames, the picture maker, the benchmarks), the Debian packages and every test:
@@ -14,7 +14,9 @@ zu5_test_packages=(
   libfreetype-dev fonts-dejavu-core libpng-dev libgif-dev
   xscreensaver xscreensaver-data dpkg-dev lintian groff-base binutils
   g++-mingw-w64-i686 mingw-w64-tools
-  xvfb xdotool x11-apps xfonts-base
+  xvfb xdotool x11-apps xfonts-base x11-xserver-utils
+  openbox xfwm4 xfconf dbus-daemon xserver-xorg-core xserver-xorg-video-dummy
+  sway xwayland wayvnc grim
   wine wine32:i386
 )
 

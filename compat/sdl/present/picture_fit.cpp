@@ -85,7 +85,7 @@ void PictureFit::ToPicture(int& x, int& y) const
 }
 
 int PictureFit::Draw(
-    const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects, int capacity)
+    const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects, int capacity) const
 {
     int count = 0;
     bool open = false; // whether the last rectangle reaches the row above

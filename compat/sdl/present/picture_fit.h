@@ -21,6 +21,8 @@ public:
 
     // Where the picture lies in the window; what it does not cover is the window's to paint black.
     const SDL_Rect& Area() const { return area_; }
+    // Window pixels to a picture pixel.
+    float Scale() const { return scale_; }
 
     // A window position in picture coordinates, as SDL's renderer gives them for a logical size: from the area's
     // corner, divided by its scale and cut toward zero. Positions outside the area fall outside the picture.
@@ -30,8 +32,8 @@ public:
     // rewrote, or all of it when `all`, from its indices and colours (its ARGB8888 rows need not be kept); writes at
     // most `capacity` rectangles of window pixels that cover what was drawn and returns how many; `capacity` is at
     // least one.
-    int Draw(
-        const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects, int capacity);
+    int Draw(const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects,
+        int capacity) const;
 
 private:
     int pictureWidth_;
@@ -41,8 +43,9 @@ private:
     // The picture column of each column of the area, and the picture row of each of its rows.
     std::vector<int> columns_;
     std::vector<int> rows_;
-    // One picture row through the colours, sampled from while a row is drawn.
-    std::vector<std::uint32_t> rowColours_;
+    // One picture row through the colours, sampled from while a row is drawn: scratch, so drawing leaves the fit as it
+    // is.
+    mutable std::vector<std::uint32_t> rowColours_;
     // For each picture column c (and one past the last), the first column of the area that samples c or a later one.
     std::vector<int> firstColumn_;
 };

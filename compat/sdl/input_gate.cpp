@@ -1,0 +1,191 @@
+// Held keys and their autorepeat kept from ending the program, and pointer positions continued across the jumps that
+// the window's own showing, focus and moves make and those between the pictures of two monitors.
+#include "compat/sdl/input_gate.h"
+
+namespace sdl {
+
+void InputGate::TakeKeyboard(const Keys& held)
+{
+    held_ = held;
+    pressed_.reset();
+    releasePending_ = false;
+}
+
+void InputGate::ResolveRelease()
+{
+    if (releasePending_)
+        held_.reset(pendingKey_);
+    releasePending_ = false;
+}
+
+void InputGate::NoteRaw(const XEvent& event)
+{
+    lastRaw_ = Raw::none;
+    switch (event.type) {
+    case KeyPress: {
+        const unsigned key = event.xkey.keycode & 0xFF;
+        // Autorepeat without detectable repeat sends a release and a press at the same server time.
+        if (releasePending_ && key == pendingKey_ && event.xkey.time == pendingTime_)
+            releasePending_ = false;
+        ResolveRelease();
+        pressed_.set(key);
+        lastRaw_ = held_.test(key) ? Raw::heldPress : Raw::press;
+        break;
+    }
+    case KeyRelease: {
+        ResolveRelease();
+        const unsigned key = event.xkey.keycode & 0xFF;
+        if (held_.test(key)) {
+            releasePending_ = true;
+            pendingKey_ = key;
+            pendingTime_ = event.xkey.time;
+        }
+        break;
+    }
+    case KeymapNotify: {
+        // It follows each focus: the keys down at that moment, for key codes 8 to 255.
+        ResolveRelease();
+        Keys held;
+        for (unsigned key = 8; key < 256; ++key)
+            held[key] = (static_cast<unsigned char>(event.xkeymap.key_vector[key / 8]) >> (key % 8) & 1) != 0;
+        TakeKeyboard(held);
+        break;
+    }
+    default:
+        ResolveRelease();
+        break;
+    }
+}
+
+void InputGate::EndBatch(Uint32 now)
+{
+    ResolveRelease();
+    lastRaw_ = Raw::none;
+    if (!keysSettling_)
+        return;
+    Keys down;
+    if (keysQuery_ && keysQuery_(down))
+        held_ |= down & ~pressed_;
+    keysSettling_ = !SDL_TICKS_PASSED(now, keysSettledBy_);
+}
+
+bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
+{
+    const bool entering = entering_;
+    entering_ = false;
+    switch (event.type) {
+    case SDL_KEYDOWN: {
+        const bool usersPress = lastRaw_ == Raw::press;
+        lastRaw_ = Raw::none;
+        return usersPress;
+    }
+    case SDL_MOUSEMOTION:
+        ToPicture(event.motion.x, event.motion.y, layout);
+        // Where the pointer entered the window is where the server or the window's move put it, not the user; the
+        // first position soon after the window came up or took the focus is the server's correction of a stale one.
+        if (entering && placed_) {
+            Rebase(event.motion.x, event.motion.y);
+        } else if (settling_) {
+            if (!SDL_TICKS_PASSED(event.motion.timestamp, settledBy_) && placed_)
+                Rebase(event.motion.x, event.motion.y);
+            settling_ = false;
+        }
+        Place(event.motion.x, event.motion.y);
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        ToPicture(event.button.x, event.button.y, layout);
+        Place(event.button.x, event.button.y);
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_ENTER:
+            entering_ = true;
+            break;
+        // The window's mapping, focus and moves may come with positions of their own; the pointer has not moved.
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            int x = 0, y = 0;
+            if (placed_ && query_ && query_(x, y)) {
+                ToPicture(x, y, layout);
+                Rebase(x, y);
+            }
+            if (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                settling_ = true;
+                settledBy_ = event.window.timestamp + settleTime;
+                keysSettling_ = true;
+                keysSettledBy_ = event.window.timestamp + settleTime;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+void InputGate::ToPicture(int& x, int& y, const MonitorLayout& layout)
+{
+    const int windowX = x;
+    const int windowY = y;
+    const std::size_t monitor = layout.MonitorAt(x, y);
+    layout.ToPicture(x, y);
+    // The pictures' coordinates jump at a seam between monitors, however little the pointer moved across it; the
+    // distance it moved is measured in the picture pixels of the monitor it left.
+    if (placed_ && followed_ && generation_ == layout.Generation() && monitor != monitor_) {
+        const float scale = layout.Monitors()[monitor_].fit.Scale();
+        Rebase(x, y);
+        offsetX_ += static_cast<int>((windowX - windowX_) / scale);
+        offsetY_ += static_cast<int>((windowY - windowY_) / scale);
+    }
+    followed_ = true;
+    generation_ = layout.Generation();
+    monitor_ = monitor;
+    windowX_ = windowX;
+    windowY_ = windowY;
+}
+
+void InputGate::Anchor(int x, int y)
+{
+    placed_ = true;
+    lastX_ = x;
+    lastY_ = y;
+    offsetX_ = 0;
+    offsetY_ = 0;
+}
+
+void InputGate::Anchor(int& x, int& y, const MonitorLayout& layout)
+{
+    ToPicture(x, y, layout);
+    Anchor(x, y);
+}
+
+void InputGate::Rebase(int x, int y)
+{
+    if (!placed_) {
+        Anchor(x, y);
+        return;
+    }
+    offsetX_ = lastX_ - x;
+    offsetY_ = lastY_ - y;
+}
+
+void InputGate::Place(int& x, int& y)
+{
+    if (!placed_) {
+        Anchor(x, y);
+        return;
+    }
+    x += offsetX_;
+    y += offsetY_;
+    lastX_ = x;
+    lastY_ = y;
+}
+
+} // namespace sdl
