@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/display.h"
+#include "scene/fade.h"
 
 // Pixel rows follow the 40-byte header and a full table of 256 colours.
 constexpr DWORD colourTableOffset = 40;
@@ -129,5 +130,6 @@ LPDIRECTDRAWPALETTE LoadBitmapPalette(LPDIRECTDRAW2 directDraw, const char* name
         StartupFailed();
         return NULL;
     }
+    SaveLoadedColours(entries);
     return created;
 }
