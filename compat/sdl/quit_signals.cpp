@@ -23,6 +23,8 @@ pid_t mainProcess = 0;
 volatile std::sig_atomic_t quitPending = 0;
 volatile std::sig_atomic_t quitSeen = 0;
 volatile std::sig_atomic_t boxOpen = 0;
+// Until the display is being taken nothing is held that must be given back, and a signal ends the process at once.
+volatile std::sig_atomic_t displayTaken = 0;
 // SDL may show its box from a forked child: the child writes its process id here, so a signal can end it.
 int boxChildren[2] = { -1, -1 };
 
@@ -30,7 +32,7 @@ void OnQuitSignal(int)
 {
     const int savedErrno = errno;
     // A copy of this process forked to show a box ends at once; the terminal sends its signals to both.
-    if (getpid() != mainProcess)
+    if (getpid() != mainProcess || !displayTaken)
         _exit(0);
     quitPending = 1;
     quitSeen = 1;
@@ -81,6 +83,11 @@ void InstallQuitSignals()
         sigaddset(&action.sa_mask, signal);
     for (int signal : quitSignals)
         sigaction(signal, &action, nullptr);
+}
+
+void TakeQuitSignalsAsCloseRequests()
+{
+    displayTaken = 1;
 }
 
 bool TakeQuitRequest()

@@ -127,6 +127,7 @@ bool OpenDisplay()
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The window manager's close request arrives as a window event; SDL_QUIT then only comes from signals.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    sdl::TakeQuitSignalsAsCloseRequests();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "zu5: SDL cannot open the display: %s\n", SDL_GetError());
         sdl::ReleaseScreen();

@@ -9,9 +9,12 @@
 
 #include "compat/sdl/host_options.h"
 #include "compat/sdl/host_window.h"
+#include "compat/sdl/quit_signals.h"
 
 int main(int argc, char** argv)
 {
+    // First of all, so that a host that stops the hack as soon as it has started gets exit code 0, not the signal's.
+    sdl::InstallQuitSignals();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const sdl::HostOptions options = sdl::ReadHostOptions(arguments, std::getenv("XSCREENSAVER_WINDOW"));
     if (!options.error.empty()) {
