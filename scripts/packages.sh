@@ -8,6 +8,7 @@ zu5_packages=(
   libsdl2-dev libx11-dev
   xscreensaver xscreensaver-data dpkg-dev
   g++-mingw-w64-i686 mingw-w64-tools
+  clang libclang-rt-14-dev
   xvfb xdotool x11-apps xfonts-base
   wine wine32:i386
 )
