@@ -21,8 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Ending on a signal is not a matter of the user's patience; a loaded machine and the sanitizers get time.
-constexpr auto signalEndingTime = 5s;
 constexpr auto startUpTime = 20s;
 
 // An X server that takes connections and never answers: a client that connects waits in its first call, the moment

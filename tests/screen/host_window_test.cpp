@@ -21,8 +21,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto startUpTime = 20s;
-// A host sends SIGTERM and, some seconds later, SIGKILL; the hack should be gone long before.
-constexpr auto terminationTime = 500ms;
 
 std::string Hex(unsigned long id)
 {
@@ -146,7 +144,7 @@ TEST_P(DrawsIntoTheHostsWindow, AndLeavesTheRestToTheHost)
     EXPECT_EQ(hack.Watch().WindowsMappedBesides(hack.Host().Id()), 0);
     EXPECT_TRUE(hack.Watch().PointerVisible());
     ASSERT_EQ(kill(hack.Program().Id(), SIGTERM), 0);
-    EXPECT_EQ(hack.Program().WaitForExit(terminationTime), 0) << hack.Program().Errors();
+    EXPECT_EQ(hack.Program().WaitForExit(signalEndingTime), 0) << hack.Program().Errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, DrawsIntoTheHostsWindow,
@@ -229,7 +227,7 @@ TEST(RootWindow, ShowsTheSceneScaledToTheScreen)
     ASSERT_TRUE(shown) << why << "; zu5's errors: " << program.Errors();
     EXPECT_EQ(watch.WindowsMappedBesides(0), 0);
     ASSERT_EQ(kill(program.Id(), SIGTERM), 0);
-    EXPECT_EQ(program.WaitForExit(terminationTime), 0) << program.Errors();
+    EXPECT_EQ(program.WaitForExit(signalEndingTime), 0) << program.Errors();
 }
 
 struct BadTargetCase {

@@ -22,8 +22,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto endingTime = 1s;
-// Ending on a signal is not a matter of the user's patience; a loaded machine and the sanitizers' exit get time.
-constexpr auto signalEndingTime = 5s;
 constexpr auto startUpTime = 20s;
 
 // zu5 on the server with the environment our programs get.
@@ -188,6 +186,7 @@ TEST(ColourMappedDisplay, ShowsTheFailureBoxReadably)
     int other = 0;
     const auto deadline = std::chrono::steady_clock::now() + startUpTime;
     while (white == 0 && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_FALSE(zu5->WaitForExit(0ms).has_value()) << "zu5 ended with its box: " << zu5->Errors();
         ASSERT_TRUE(TakeScreenshot(server, image, error)) << error;
         int left = image.width, right = -1, top = image.height, bottom = -1;
         for (int y = 0; y < image.height; ++y)

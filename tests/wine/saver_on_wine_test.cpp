@@ -492,7 +492,16 @@ TEST_F(OnWine, FrameIntervalIsTheFirstTickStepPastTwentyMilliseconds)
         = [](const std::vector<int>& rows, int row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
     Sighting last = *first;
     int frames = 0;
+    // A sighting with both rows known is what moves the count on; the first transition (its colours are not the
+    // loaded ones) or a program that died gives none, and the wait must end.
+    const Clock::time_point deadline = first->at + 4s + 20s;
     while (last.at < first->at + 4s) {
+        if (const auto exitCode = saver.Program().WaitForExit(0ms))
+            FAIL() << "zu5.scr ended with " << *exitCode << " after " << frames << " frames counted";
+        ASSERT_LT(Clock::now(), deadline) << "zu5.scr runs, but no frame of the scene in the loaded colours was seen "
+                                          << "in the last " << std::chrono::duration_cast<std::chrono::seconds>(
+                                                 Clock::now() - last.at).count()
+                                          << " s; last: " << why;
         Sighting next;
         ASSERT_TRUE(saver.Look(LoadedColours(), next, why)) << why;
         if (!next.rows)

@@ -124,6 +124,7 @@ TEST(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
     std::string why = "nothing shown yet";
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_FALSE(daemon.WaitForExit(0ms).has_value()) << "the daemon ended: " << daemon.Errors();
         ScreenImage image;
         ASSERT_TRUE(TakeScreenshot(server, image, why)) << why;
         shown = ScaledShownRows(image, why).has_value();
@@ -134,10 +135,11 @@ TEST(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
     ASSERT_EQ(ProcessesOf(home.Program()).size(), 1u);
 
     ASSERT_TRUE(Command(server, "-deactivate"));
-    const auto gone = std::chrono::steady_clock::now() + 1s;
+    const auto gone = std::chrono::steady_clock::now() + signalEndingTime;
     while (!ProcessesOf(home.Program()).empty() && std::chrono::steady_clock::now() < gone)
         std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(ProcessesOf(home.Program()).empty()) << "zu5 still runs a second after -deactivate";
+    EXPECT_TRUE(ProcessesOf(home.Program()).empty())
+        << "zu5 still runs " << signalEndingTime.count() << " s after -deactivate";
     EXPECT_EQ(daemon.WaitForExit(0ms), std::nullopt) << "the daemon ended: " << daemon.Errors();
 }
 
