@@ -168,6 +168,18 @@ TEST(HostsWindowResized, IsFilledAgainAtItsNewShape)
     EXPECT_TRUE(hack.SceneShown(300, 400));
 }
 
+// A window over the host's, taken away again, leaves the hack to draw all of its picture anew.
+TEST(HostsWindowUncovered, ShowsTheWholeSceneAgain)
+{
+    HackInWindow hack(565, 317, false);
+    ASSERT_TRUE(hack.Ready());
+    ASSERT_TRUE(hack.Launch(Naming::LongOption));
+    ASSERT_TRUE(hack.SceneShown(565, 317));
+    std::string why;
+    ASSERT_TRUE(CoverTheScreenAWhile(hack.Server(), why)) << why;
+    EXPECT_TRUE(hack.SceneShown(565, 317));
+}
+
 // A host that destroys its window without ending the hack first (a settings dialog that is itself ended) ends it.
 TEST(HostsWindowDestroyed, EndsItWithExitCodeZero)
 {

@@ -144,6 +144,21 @@ TEST_P(WhileTheBoxIsOpen, TheSignalEndsTheProgramAndTheBox)
 
 INSTANTIATE_TEST_SUITE_P(Signals, WhileTheBoxIsOpen, signalCases, SignalName);
 
+// A window mapped over zu5's and taken away again leaves the part it covered to be drawn anew, and the X server keeps
+// none of it: the whole scene must come back, not only the rows that change from frame to frame.
+TEST(LostContents, TheWholeSceneShowsAgainOnceAWindowOverItHasGone)
+{
+    XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running());
+    auto zu5 = StartZu5(server);
+    ASSERT_TRUE(SceneShown(server, *zu5));
+    std::string why;
+    ASSERT_TRUE(CoverTheScreenAWhile(server, why)) << why;
+    EXPECT_TRUE(SceneShown(server, *zu5));
+    ASSERT_TRUE(Xdotool(server, { "key", "a" }));
+    EXPECT_EQ(zu5->WaitForExit(endingTime * 5), 0) << zu5->Errors();
+}
+
 // A second start on a screen where zu5 runs ends at once with 0 and leaves the first one the keyboard; once the
 // first has ended, the screen is free for the next start.
 TEST(SecondStart, EndsAtOnceAndAKeyStillEndsTheFirst)
