@@ -121,8 +121,8 @@ TEST_P(EndsWithZero, OnASignalBeforeTheDisplayExists)
     ASSERT_TRUE(zu5.Started());
     ASSERT_TRUE(server.WaitForClient(startUpTime)) << "zu5 never connected: " << zu5.Errors();
     ASSERT_EQ(kill(zu5.Id(), GetParam().signal), 0);
-    const auto exitCode = zu5.WaitForExit(signalEndingTime);
-    ASSERT_TRUE(exitCode.has_value()) << "zu5 still runs " << signalEndingTime.count() << " s after the signal";
+    const auto exitCode = zu5.WaitForExit(endingTimeout);
+    ASSERT_TRUE(exitCode.has_value()) << "zu5 still runs " << endingTimeout.count() << " s after the signal";
     EXPECT_EQ(*exitCode, 0) << zu5.Errors();
 }
 
@@ -147,8 +147,8 @@ TEST(EndsWithZero, OnASignalAtOnceAfterTheStart)
         std::this_thread::sleep_for(100us);
     }
     ASSERT_EQ(kill(zu5.Id(), SIGTERM), 0);
-    const auto exitCode = zu5.WaitForExit(signalEndingTime);
-    ASSERT_TRUE(exitCode.has_value()) << "zu5 still runs " << signalEndingTime.count() << " s after the signal";
+    const auto exitCode = zu5.WaitForExit(endingTimeout);
+    ASSERT_TRUE(exitCode.has_value()) << "zu5 still runs " << endingTimeout.count() << " s after the signal";
     EXPECT_EQ(*exitCode, 0) << zu5.Errors();
 }
 

@@ -182,7 +182,7 @@ TEST_P(DrawsIntoTheHostsWindow, AndLeavesTheRestToTheHost)
     EXPECT_EQ(hack.Watch().WindowsMappedBesides(hack.Host().Id()), 0);
     EXPECT_TRUE(hack.Watch().PointerVisible());
     ASSERT_EQ(kill(hack.Program().Id(), SIGTERM), 0);
-    EXPECT_EQ(hack.Program().WaitForExit(signalEndingTime), 0) << hack.Program().Errors();
+    EXPECT_EQ(hack.Program().WaitForExit(endingTimeout), 0) << hack.Program().Errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, DrawsIntoTheHostsWindow,
@@ -233,7 +233,7 @@ TEST(SeveralOnOneScreen, TwoHacksEachDrawTheirWindow)
     EXPECT_TRUE(HostedSceneShown(server, right.Id(), *second, 565, 317));
     for (ChildProcess* hack : { first.get(), second.get() }) {
         ASSERT_EQ(kill(hack->Id(), SIGTERM), 0);
-        EXPECT_EQ(hack->WaitForExit(signalEndingTime), 0) << hack->Errors();
+        EXPECT_EQ(hack->WaitForExit(endingTimeout), 0) << hack->Errors();
     }
 }
 
@@ -267,7 +267,7 @@ TEST(SeveralOnOneScreen, AHackBesideAFullScreenZu5)
         for (ChildProcess* program : { hack.get(), fullScreen.get() }) {
             EXPECT_EQ(program->Errors().find("already running"), std::string::npos) << program->Errors();
             ASSERT_EQ(kill(program->Id(), SIGTERM), 0);
-            EXPECT_EQ(program->WaitForExit(signalEndingTime), 0) << program->Errors();
+            EXPECT_EQ(program->WaitForExit(endingTimeout), 0) << program->Errors();
         }
     }
 }
@@ -280,7 +280,7 @@ TEST(HostsWindowDestroyed, EndsItWithExitCodeZero)
     ASSERT_TRUE(hack.Launch(Naming::ShortOption));
     ASSERT_TRUE(hack.SceneShown(565, 317));
     hack.Host().Destroy();
-    EXPECT_EQ(hack.Program().WaitForExit(1s), 0) << hack.Program().Errors();
+    EXPECT_EQ(hack.Program().WaitForExit(endingTimeout), 0) << hack.Program().Errors();
     EXPECT_EQ(hack.Program().Errors(), "");
 }
 
@@ -331,7 +331,7 @@ TEST(RootWindow, ShowsTheSceneScaledToTheScreen)
     ASSERT_TRUE(shown) << why << "; zu5's errors: " << program.Errors();
     EXPECT_EQ(watch.WindowsMappedBesides(0), 0);
     ASSERT_EQ(kill(program.Id(), SIGTERM), 0);
-    EXPECT_EQ(program.WaitForExit(signalEndingTime), 0) << program.Errors();
+    EXPECT_EQ(program.WaitForExit(endingTimeout), 0) << program.Errors();
 }
 
 struct BadTargetCase {

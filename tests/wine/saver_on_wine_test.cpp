@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// From the user's input to the program's end, with Wine's desktop in between.
+// How long a program that should go on running is watched for ending, with Wine's desktop between it and the input.
 constexpr auto endingTime = 2s;
 // The first program of a fresh Wine session starts the desktop and Wine's services as well, on a loaded machine.
 constexpr auto startUpTime = 40s;
@@ -263,7 +263,7 @@ TEST_P(EndsOn, WithExitCodeZeroWithinTwoSecondsAndNothingLeft)
     WineSaver saver(GetParam().pointer);
     ASSERT_TRUE(SceneShown(saver));
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
-    EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0);
+    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0);
     EXPECT_FALSE(ProgramRunning()) << Describe(PrefixProcesses());
 }
 
@@ -287,7 +287,7 @@ TEST_P(KeepsRunningOn, AndAKeyEndsItAfterwards)
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
     ASSERT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended by " << GetParam().name;
     ASSERT_TRUE(Xdotool(saver.Server(), { "key", "a" }));
-    EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0);
+    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, KeepsRunningOn,
@@ -534,7 +534,7 @@ TEST_F(OnWine, TenRunsInARowEachEndWithZeroAndLeaveNothingRunning)
     for (int run = 1; run <= 10; ++run) {
         ASSERT_TRUE(SceneShown(saver)) << "run " << run;
         ASSERT_TRUE(Xdotool(saver.Server(), { "key", "a" }));
-        ASSERT_EQ(saver.Program().WaitForExit(endingTime), 0) << "run " << run;
+        ASSERT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << "run " << run;
         ASSERT_FALSE(ProgramRunning()) << "run " << run << Describe(PrefixProcesses());
     }
     // Wine's own processes and its server then end by themselves.

@@ -135,11 +135,11 @@ TEST(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
     ASSERT_EQ(ProcessesOf(home.Program()).size(), 1u);
 
     ASSERT_TRUE(Command(server, "-deactivate"));
-    const auto gone = std::chrono::steady_clock::now() + signalEndingTime;
+    const auto gone = std::chrono::steady_clock::now() + endingTimeout;
     while (!ProcessesOf(home.Program()).empty() && std::chrono::steady_clock::now() < gone)
         std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(ProcessesOf(home.Program()).empty())
-        << "zu5 still runs " << signalEndingTime.count() << " s after -deactivate";
+        << "zu5 still runs " << endingTimeout.count() << " s after -deactivate";
     EXPECT_EQ(daemon.WaitForExit(0ms), std::nullopt) << "the daemon ended: " << daemon.Errors();
 }
 
