@@ -29,8 +29,7 @@ void SaveLoadedColours(const PALETTEENTRY* entries)
 }
 
 // A read that fails keeps what was saved before: the colours the last transition left, or the palette as loaded
-// before the first. Starting from those, one failed read changes nothing on the screen; starting from black, every
-// later transition would fade from black to black.
+// before the first, which is what the palette holds unless a write failed; so one failed read changes nothing.
 static void SavePalette()
 {
     PALETTEENTRY entries[256];
