@@ -263,7 +263,7 @@ TEST_P(EndsOn, WithExitCodeZeroWithinTwoSecondsAndNothingLeft)
     WineSaver saver(GetParam().pointer);
     ASSERT_TRUE(SceneShown(saver));
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
-    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0);
+    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
     EXPECT_FALSE(ProgramRunning()) << Describe(PrefixProcesses());
 }
 
@@ -287,7 +287,7 @@ TEST_P(KeepsRunningOn, AndAKeyEndsItAfterwards)
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
     ASSERT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended by " << GetParam().name;
     ASSERT_TRUE(Xdotool(saver.Server(), { "key", "a" }));
-    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0);
+    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, KeepsRunningOn,
@@ -534,7 +534,7 @@ TEST_F(OnWine, TenRunsInARowEachEndWithZeroAndLeaveNothingRunning)
     for (int run = 1; run <= 10; ++run) {
         ASSERT_TRUE(SceneShown(saver)) << "run " << run;
         ASSERT_TRUE(Xdotool(saver.Server(), { "key", "a" }));
-        ASSERT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << "run " << run;
+        ASSERT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << "run " << run << ": " << saver.Program().Errors();
         ASSERT_FALSE(ProgramRunning()) << "run " << run << Describe(PrefixProcesses());
     }
     // Wine's own processes and its server then end by themselves.
