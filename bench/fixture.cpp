@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "compat/memory_backend.h"
-#include "driver/platform_calls.h"
+#include "platform/platform_calls.h"
 #include "scene/images.h"
 #include "scene/scene.h"
 

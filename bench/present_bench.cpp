@@ -9,8 +9,8 @@
 
 #include "bench/fixture.h"
 #include "bench/ratios.h"
-#include "compat/sdl/picture_fit.h"
-#include "compat/sdl/present_conversion.h"
+#include "compat/sdl/present/picture_fit.h"
+#include "compat/sdl/present/present_conversion.h"
 
 namespace {
 

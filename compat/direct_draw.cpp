@@ -108,7 +108,7 @@ protected:
 
 } // namespace
 
-bool DisplayIsOpen()
+bool DisplayModeHeld()
 {
     return displayOwner != nullptr;
 }

@@ -5,7 +5,7 @@
 namespace compat {
 
 // Whether a live DirectDraw object has taken the display with SetDisplayMode.
-bool DisplayIsOpen();
+bool DisplayModeHeld();
 // Forgets the display's owner without closing it; the back end's own reset closes it.
 void ResetDirectDraw();
 

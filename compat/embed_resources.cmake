@@ -83,5 +83,5 @@ function(zu5_embed_resources target rc)
     COMMENT "Embedding the bitmaps named in ${rc}"
     VERBATIM)
   add_library(${target} OBJECT "${out}")
-  target_link_libraries(${target} PUBLIC zu5_compat)
+  target_link_libraries(${target} PUBLIC zu5_compat_headers)
 endfunction()

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "compat/memory_backend.h"
+#include "compat/test_hooks.h"
 
 namespace compat {
 

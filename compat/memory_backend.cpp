@@ -1,4 +1,4 @@
-// The headless back end: a display in memory, a virtual clock, input scripted by frame, and the hooks for tests.
+// The headless back end: a display in memory, a virtual clock, input scripted by frame and the presented frames.
 #include "compat/memory_backend.h"
 
 #include <algorithm>

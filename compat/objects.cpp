@@ -7,6 +7,7 @@
 
 #include "compat/failures.h"
 #include "compat/journal.h"
+#include "compat/test_hooks.h"
 
 namespace compat {
 
@@ -71,7 +72,7 @@ void KeepObject(std::unique_ptr<ComObject> object)
     objects.push_back(std::move(object));
 }
 
-std::vector<std::string> LiveLabels()
+std::vector<std::string> LiveObjects()
 {
     std::vector<std::string> labels;
     for (const auto& object : objects) {
@@ -100,11 +101,6 @@ HRESULT AnswerQuery(ComObject& object, void* found, LPVOID* out)
     object.AddReference();
     *out = found;
     return DD_OK;
-}
-
-std::vector<std::string> LiveObjects()
-{
-    return LiveLabels();
 }
 
 } // namespace compat

@@ -44,8 +44,6 @@ private:
 
 // A label for a new object of this kind: "kind" for the first and "kind #n" after (or always "kind #n" when numbered).
 std::string NewLabel(const std::string& kind, bool alwaysNumbered);
-// Labels of the objects not yet freed, in creation order.
-std::vector<std::string> LiveLabels();
 // Deletes every object and restarts the labels.
 void ResetObjects();
 // Shared end of QueryInterface: stores `found` (null when the interface is not offered) and adds a reference.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compat/failures.h"
-#include "compat/memory_backend.h"
+#include "compat/test_hooks.h"
 #include "compat/system.h"
 
 struct HRSRC__ {

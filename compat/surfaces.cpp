@@ -18,8 +18,8 @@ namespace compat {
 
 namespace {
 
-constexpr int screenWidth = 640;
-constexpr int screenHeight = 480;
+constexpr int primaryWidth = 640;
+constexpr int primaryHeight = 480;
 // Larger surfaces are refused rather than letting their sizes overflow.
 constexpr DWORD largestSide = 16384;
 
@@ -53,10 +53,10 @@ HRESULT CreatePrimary(const DDSURFACEDESC& desc, LPDIRECTDRAWSURFACE* out)
     if (primary != nullptr)
         return DDERR_PRIMARYSURFACEALREADYEXISTS;
     Surface* front = Keep(std::make_unique<Surface>(
-        Surface::Kind::primary, NewLabel("primary", false), screenWidth, screenHeight, NextPitch(screenWidth)));
+        Surface::Kind::primary, NewLabel("primary", false), primaryWidth, primaryHeight, NextPitch(primaryWidth)));
     if (chain) {
         front->Attach(Keep(std::make_unique<Surface>(Surface::Kind::backBuffer, NewLabel("backbuffer", false),
-            screenWidth, screenHeight, NextPitch(screenWidth))));
+            primaryWidth, primaryHeight, NextPitch(primaryWidth))));
     }
     primary = front;
     *out = front;
@@ -315,7 +315,7 @@ HRESULT Surface::BltFast(DWORD dwX, DWORD dwY, LPDIRECTDRAWSURFACE3 lpDDSrcSurfa
 void Surface::Present()
 {
     static const PALETTEENTRY black[256] = {};
-    if (!DisplayIsOpen())
+    if (!DisplayModeHeld())
         return;
     backend::Present(pixels_.data(), width_, height_, pitch_, palette_ != nullptr ? palette_->Entries() : black);
 }

@@ -4,6 +4,7 @@
 #include "compat/backend.h"
 #include "compat/direct_draw.h"
 #include "compat/journal.h"
+#include "compat/test_hooks.h"
 #include "compat/window_system.h"
 
 // The stock handles only need distinct addresses; nothing is drawn with them.
@@ -80,7 +81,7 @@ int WINAPI ShowCursor(BOOL bShow)
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
     MessageBoxShown box{lpText != nullptr ? lpText : "", lpCaption != nullptr ? lpCaption : "", uType,
-        WindowExists(hWnd), DisplayIsOpen(), cursorCount};
+        WindowExists(hWnd), DisplayModeHeld(), cursorCount};
     JournalMessageBox(box);
     backend::ShowMessageBox(box.text.c_str(), box.caption.c_str());
     // The box offers only its OK button.

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "driver/platform_calls.h"
 #include "driver/transition_schedule.h"
 #include "platform/main_window.h"
+#include "platform/platform_calls.h"
 #include "scene/images.h"
 #include "scene/orbit_paths.h"
 #include "scene/scene.h"

@@ -1,9 +1,9 @@
 // The exclusive 640 x 480 x 8 display: set-up, presenting a frame, and giving it all back.
 #include "platform/display.h"
 
-#include "driver/platform_calls.h"
 #include "platform/bitmap_loaders.h"
 #include "platform/main_window.h"
+#include "platform/platform_calls.h"
 #include "scene/images.h"
 #include "scene/scene.h"
 

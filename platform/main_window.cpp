@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "driver/platform_calls.h"
+#include "platform/platform_calls.h"
 
 HWND mainWindow;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compat/memory_backend.h"
+#include "compat/test_hooks.h"
 
 // Every test starts from a fresh layer.
 class CompatTest : public ::testing::Test {

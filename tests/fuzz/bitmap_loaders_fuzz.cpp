@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compat/memory_backend.h"
+#include "compat/test_hooks.h"
 #include "platform/bitmap_loaders.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compat/sdl/host_options.h"
+#include "compat/linux/host_options.h"
 
 namespace {
 

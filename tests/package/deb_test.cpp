@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/screen/child_process.h"
-#include "tests/screen/host_stand_in.h"
-#include "tests/screen/scene_on_screen.h"
-#include "tests/screen/x_display.h"
+#include "tests/linux/child_process.h"
+#include "tests/linux/host_stand_in.h"
+#include "tests/linux/scene_on_screen.h"
+#include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
 

@@ -199,11 +199,13 @@ TEST(FailuresDuringTheRun, EveryKindAtRandomLeavesTheScheduleTheColoursAndTheShu
                 EXPECT_EQ(active[start + 200], 0) << where << " lasts 200 frames";
                 // Halfway into the darkening the picture is still there, in the colours the transition started from.
                 const std::uint32_t darkening = start + 50;
-                if (colours[darkening] != colours[darkening - 1])
+                if (colours[darkening] != colours[darkening - 1]) {
                     EXPECT_EQ(colours[darkening], Scaled(Rotated(loaded, t), 50)) << where;
+                }
                 EXPECT_EQ(colours[start + 200], Rotated(loaded, t + 1)) << where;
-                if ((t + 1) % 3 == 0)
+                if ((t + 1) % 3 == 0) {
                     EXPECT_EQ(colours[start + 200], loaded) << where << ": the loaded colours are back";
+                }
             }
         });
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compat/memory_backend.h"
-#include "compat/sdl/present_conversion.h"
+#include "compat/sdl/present/present_conversion.h"
 #include "tests/compat/compat_test_support.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compat/memory_backend.h"
+#include "compat/test_hooks.h"
 
 // A copy of the screen at one present.
 struct ShownFrame {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/platform_calls.h"
+#include "platform/platform_calls.h"
 #include "tests/program/isolated_run.h"
 #include "tests/program/program_run.h"
 #include "tests/program/reference_scene.h"

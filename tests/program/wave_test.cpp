@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compat/memory_backend.h"
+#include "compat/test_hooks.h"
 #include "scene/fade.h"
 #include "scene/images.h"
 #include "scene/sine_table.h"

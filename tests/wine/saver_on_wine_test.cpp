@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "scene/orbit_paths.h"
-#include "tests/screen/child_process.h"
-#include "tests/screen/scene_on_screen.h"
-#include "tests/screen/x_display.h"
+#include "tests/linux/child_process.h"
+#include "tests/linux/scene_on_screen.h"
+#include "tests/linux/x_display.h"
 #include "tests/wine/wine_prefix.h"
 #include "tools/pictures/picture_checks.h"
 

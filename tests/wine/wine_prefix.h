@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/screen/child_process.h"
-#include "tests/screen/x_display.h"
+#include "tests/linux/child_process.h"
+#include "tests/linux/x_display.h"
 
 // For wine and its tools on `server`, quiet, in the tests' prefix; without a server for the tools that need none.
 EnvironmentChanges WineEnvironment(const XvfbServer& server);

@@ -1,0 +1,78 @@
+// The signals that ask zu5 to end: each becomes a close request, as the window manager's would, so the program gives
+// the display back on its usual way out. SIGHUP comes when the terminal it was started from closes and SIGQUIT from
+// the terminal's quit key; a screen saver asked to end by either must still give the screen back, so they are taken
+// like SIGTERM and SIGINT rather than ending the process where it stands.
+#include "compat/linux/quit_signals.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "compat/sdl/message_box.h"
+
+namespace sdl {
+
+namespace {
+
+constexpr int quitSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
+
+pid_t mainProcess = 0;
+volatile std::sig_atomic_t quitPending = 0;
+volatile std::sig_atomic_t quitSeen = 0;
+// Until the display is being taken nothing is held that must be given back, and a signal ends the process at once.
+volatile std::sig_atomic_t displayTaken = 0;
+
+void OnQuitSignal(int)
+{
+    const int savedErrno = errno;
+    // A copy of this process forked to show a box ends at once; the terminal sends its signals to both.
+    if (getpid() != mainProcess || !displayTaken)
+        _exit(0);
+    quitPending = 1;
+    quitSeen = 1;
+    // A box shown in this process cannot be ended from here; nothing is left to give back while it is open, and the
+    // program would have ended with 0 once it closed.
+    if (sdl::MessageBoxShowing() && !sdl::EndForkedMessageBoxes())
+        _exit(0);
+    errno = savedErrno;
+}
+
+} // namespace
+
+void InstallQuitSignals()
+{
+    if (mainProcess != 0)
+        return;
+    mainProcess = getpid();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : quitSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (int signal : quitSignals)
+        sigaction(signal, &action, nullptr);
+}
+
+void TakeQuitSignalsAsCloseRequests()
+{
+    displayTaken = 1;
+}
+
+bool TakeQuitRequest()
+{
+    if (quitPending == 0)
+        return false;
+    quitPending = 0;
+    return true;
+}
+
+bool QuitRequested()
+{
+    return quitSeen != 0;
+}
+
+} // namespace sdl

@@ -1,0 +1,107 @@
+// The fit of the picture into the window and its nearest sampling, row by row.
+#include "compat/sdl/present/picture_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace sdl {
+
+namespace {
+
+__attribute__((target_clones("avx2", "default"))) void SampleRow(
+    const std::uint32_t* __restrict in, std::uint32_t* __restrict out, const int* __restrict columns, int count)
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = in[columns[x]];
+}
+
+} // namespace
+
+PictureFit::PictureFit(int pictureWidth, int pictureHeight)
+    : pictureWidth_(pictureWidth)
+    , pictureHeight_(pictureHeight)
+{
+    Resize(pictureWidth, pictureHeight);
+}
+
+void PictureFit::Resize(int width, int height)
+{
+    // The same fit as SDL's renderer makes for a logical size, so that the picture and the pointer agree with it.
+    if (width < 1 || height < 1) {
+        width = 1;
+        height = 1;
+    }
+    const float want = static_cast<float>(pictureWidth_) / pictureHeight_;
+    const float real = static_cast<float>(width) / height;
+    if (std::fabs(want - real) < 0.0001f) {
+        scale_ = static_cast<float>(width) / pictureWidth_;
+        area_ = { 0, 0, width, height };
+    } else if (want > real) {
+        scale_ = static_cast<float>(width) / pictureWidth_;
+        const int shown = static_cast<int>(std::floor(pictureHeight_ * scale_));
+        area_ = { 0, (height - shown) / 2, width, shown };
+    } else {
+        scale_ = static_cast<float>(height) / pictureHeight_;
+        const int shown = static_cast<int>(std::floor(pictureWidth_ * scale_));
+        area_ = { (width - shown) / 2, 0, shown, height };
+    }
+    // Each window pixel takes the picture pixel under its centre.
+    columns_.resize(static_cast<std::size_t>(area_.w));
+    for (int x = 0; x < area_.w; ++x)
+        columns_[x] = static_cast<int>((2LL * x + 1) * pictureWidth_ / (2LL * area_.w));
+    rows_.resize(static_cast<std::size_t>(area_.h));
+    for (int y = 0; y < area_.h; ++y)
+        rows_[y] = static_cast<int>((2LL * y + 1) * pictureHeight_ / (2LL * area_.h));
+    firstColumn_.resize(static_cast<std::size_t>(pictureWidth_) + 1);
+    int x = 0;
+    for (int c = 0; c <= pictureWidth_; ++c) {
+        while (x < area_.w && columns_[x] < c)
+            ++x;
+        firstColumn_[c] = x;
+    }
+}
+
+void PictureFit::ToPicture(int& x, int& y) const
+{
+    x = static_cast<int>((x - area_.x) / scale_);
+    y = static_cast<int>((y - area_.y) / scale_);
+}
+
+int PictureFit::Draw(
+    const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects, int capacity) const
+{
+    int count = 0;
+    bool open = false; // whether the last rectangle reaches the row above
+    for (int y = 0; y < area_.h; ++y) {
+        const int row = rows_[y];
+        const ColumnSpan changed = all ? ColumnSpan { 0, pictureWidth_ } : picture.Changed(row);
+        const int left = firstColumn_[changed.first];
+        const int right = firstColumn_[changed.last];
+        if (changed.first == changed.last || left == right) {
+            open = false;
+            continue;
+        }
+        std::uint32_t* out = window + static_cast<std::ptrdiff_t>(area_.y + y) * pitch + area_.x;
+        if (area_.w == pictureWidth_)
+            std::memcpy(out + left, picture.Row(row) + left, static_cast<std::size_t>(right - left) * 4);
+        else
+            SampleRow(picture.Row(row), out + left, columns_.data() + left, right - left);
+        const int windowLeft = area_.x + left;
+        const int windowRight = area_.x + right;
+        // Rows drawn one after another share a rectangle; past the capacity the last one takes in all the rest.
+        if (open || count == capacity) {
+            SDL_Rect& last = rects[count - 1];
+            const int lastRight = last.x + last.w;
+            last.x = std::min(last.x, windowLeft);
+            last.w = std::max(lastRight, windowRight) - last.x;
+            last.h = area_.y + y + 1 - last.y;
+        } else {
+            rects[count++] = { windowLeft, area_.y + y, windowRight - windowLeft, 1 };
+        }
+        open = true;
+    }
+    return count;
+}
+
+} // namespace sdl

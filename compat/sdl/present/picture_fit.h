@@ -1,0 +1,49 @@
+// The picture fitted into a window of any size: the largest rectangle of the picture's shape that fits, centred,
+// sampled nearest, drawn row by row where the picture changed; and pointer positions taken back into the picture.
+#ifndef ZU5_COMPAT_SDL_PRESENT_PICTURE_FIT_H
+#define ZU5_COMPAT_SDL_PRESENT_PICTURE_FIT_H
+
+#include <SDL_rect.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "compat/sdl/present/present_conversion.h"
+
+namespace sdl {
+
+class PictureFit {
+public:
+    PictureFit(int pictureWidth, int pictureHeight);
+
+    // Fits the picture into a window of `width` x `height`; the only call that takes memory.
+    void Resize(int width, int height);
+
+    // Where the picture lies in the window; what it does not cover is the window's to paint black.
+    const SDL_Rect& Area() const { return area_; }
+
+    // A window position in picture coordinates, as SDL's renderer gives them for a logical size: from the area's
+    // corner, divided by its scale and cut toward zero. Positions outside the area fall outside the picture.
+    void ToPicture(int& x, int& y) const;
+
+    // Draws into `window` (the window's pixels, `pitch` pixels a row) the columns of `picture` that its last Update
+    // rewrote, or all of it when `all`; writes at most `capacity` rectangles of window pixels that cover what was
+    // drawn and returns how many; `capacity` is at least one.
+    int Draw(const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects,
+        int capacity) const;
+
+private:
+    int pictureWidth_;
+    int pictureHeight_;
+    float scale_ = 1;
+    SDL_Rect area_ {};
+    // The picture column of each column of the area, and the picture row of each of its rows.
+    std::vector<int> columns_;
+    std::vector<int> rows_;
+    // For each picture column c (and one past the last), the first column of the area that samples c or a later one.
+    std::vector<int> firstColumn_;
+};
+
+} // namespace sdl
+
+#endif

@@ -1,0 +1,33 @@
+// How the back end's pictures reach its window: the one decision of the present path.
+#ifndef ZU5_COMPAT_SDL_PRESENT_PATH_H
+#define ZU5_COMPAT_SDL_PRESENT_PATH_H
+
+#include <SDL.h>
+
+namespace sdl {
+
+enum class PresentPath {
+    // SDL's own renderer, drawn by a graphics processor (or the one the user named in SDL_RENDER_DRIVER).
+    GpuRenderer,
+    // The window's own surface, drawn into by SurfacePresent: where the processor draws, the cheapest way.
+    WindowSurface,
+    // SDL's software renderer: where the window's surface cannot be drawn into.
+    SoftwareRenderer,
+};
+
+struct PresentChoice {
+    PresentPath path;
+    // The renderer made while choosing, kept for GpuRenderer and SoftwareRenderer; null for WindowSurface, or when
+    // SDL could make none.
+    SDL_Renderer* renderer;
+};
+
+// Chooses the present path for `window`. A host's window (`hostWindow`) is drawn into through its surface, which
+// works with whatever visual it has. A window of zu5's own takes SDL's renderer unless that is OpenGL run on the
+// processor (Mesa's llvmpipe, softpipe or swrast, as under Xvfb or in a virtual machine), which costs a multiple of
+// drawing into the window's surface. Any choice of WindowSurface also tells SDL to keep OpenGL out of that surface.
+PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow);
+
+} // namespace sdl
+
+#endif

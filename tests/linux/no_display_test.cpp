@@ -1,0 +1,53 @@
+// zu5 where there is no display to open: the start-up failure's message on standard error, and exit code 0.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+#include "tests/linux/child_process.h"
+
+namespace {
+
+// A display number that no X server holds on this machine.
+std::string UnusedDisplay()
+{
+    for (int number = 500;; ++number) {
+        struct stat seen;
+        const std::string n = std::to_string(number);
+        if (stat(("/tmp/.X" + n + "-lock").c_str(), &seen) != 0 && stat(("/tmp/.X11-unix/X" + n).c_str(), &seen) != 0)
+            return ":" + n;
+    }
+}
+
+struct NoDisplayCase {
+    std::string name;
+    EnvironmentChanges environment;
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
+
+class WithoutADisplay : public testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(WithoutADisplay, TheMessageGoesToStandardErrorAndTheExitCodeIsZero)
+{
+    ChildProcess zu5({ZU5_PROGRAM, "/s"}, GetParam().environment);
+    ASSERT_TRUE(zu5.Started());
+    EXPECT_EQ(zu5.WaitForExit(std::chrono::seconds(20)), 0);
+    EXPECT_NE(zu5.Errors().find("ZU5: DirectDraw object can not be created!\n"), std::string::npos)
+        << "standard error: " << zu5.Errors();
+    EXPECT_EQ(zu5.Output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, WithoutADisplay,
+    testing::Values(
+        NoDisplayCase{"NeitherVariableSet", {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}},
+        NoDisplayCase{"NoServerAtDisplay", {{"DISPLAY", UnusedDisplay()}, {"WAYLAND_DISPLAY", std::nullopt}}},
+        NoDisplayCase{"NoCompositorAtWaylandDisplay",
+                      {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", "zu5-no-such-compositor"}}}),
+    [](const testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,325 @@
+// zu5 on an Xvfb server of each test's own: the scene it shows, the input that ends it and the input that does not,
+// the window manager's close request, its arguments, and its message box.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/linux/child_process.h"
+#include "tests/linux/scene_on_screen.h"
+#include "tests/linux/x_display.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// How long a program that should go on running is watched for ending.
+constexpr auto endingTime = 1s;
+// Start-up under a loaded machine: the server, SDL and the first frames.
+constexpr auto startUpTime = 20s;
+
+struct Screen {
+    int width;
+    int height;
+    Placement placement;
+};
+
+constexpr Screen plainScreen{640, 480, {1, 0, 0}};
+
+// An Xvfb server of its own with the pointer placed, on which zu5 is then launched.
+class Saver {
+public:
+    // `serverArguments` go to Xvfb after its own.
+    explicit Saver(const Screen& screen, std::pair<int, int> pointer = {320, 240},
+                   const std::vector<std::string>& serverArguments = {})
+        : screen_(screen), server_(screen.width, screen.height, 24, serverArguments)
+    {
+        if (!server_.Running())
+            return;
+        watch_ = std::make_unique<WindowWatch>(server_);
+        ready_ = watch_->Connected() && PlacePointer(server_, pointer.first, pointer.second);
+    }
+
+    // The server, the watch and the pointer are in place.
+    bool Ready() const { return ready_; }
+    // Starts zu5 with `arguments` and, beyond the server's, the environment changes `extra`.
+    bool Launch(const std::vector<std::string>& arguments, const EnvironmentChanges& extra = {})
+    {
+        if (!ready_)
+            return false;
+        std::vector<std::string> argv{ZU5_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        EnvironmentChanges environment = server_.Environment();
+        const EnvironmentChanges program = ProgramEnvironment();
+        environment.insert(environment.end(), program.begin(), program.end());
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        program_ = std::make_unique<ChildProcess>(argv, environment);
+        return program_->Started();
+    }
+
+    const XvfbServer& Server() const { return server_; }
+    WindowWatch& Watch() { return *watch_; }
+    ChildProcess& Program() { return *program_; }
+
+    // Waits until the screen shows a frame of the scene; the path rows it shows, or nullopt with `why`.
+    std::optional<std::pair<int, int>> WaitForScene(std::string& why)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        while (std::chrono::steady_clock::now() < deadline) {
+            ScreenImage image;
+            if (!TakeScreenshot(server_, image, why))
+                return std::nullopt;
+            if (image.width != screen_.width || image.height != screen_.height) {
+                why = "the screenshot is " + std::to_string(image.width) + " x " + std::to_string(image.height);
+                return std::nullopt;
+            }
+            if (auto picture = PictureOnScreen(image, screen_.placement, why)) {
+                if (auto rows = ShownRows(*picture))
+                    return rows;
+                why = "the picture is not the scene for any pair of path rows";
+            }
+            if (program_->WaitForExit(100ms)) {
+                why = "zu5 ended before showing the scene; its errors: " + program_->Errors();
+                return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    Screen screen_;
+    XvfbServer server_;
+    std::unique_ptr<WindowWatch> watch_;
+    bool ready_ = false;
+    std::unique_ptr<ChildProcess> program_;
+};
+
+// Whether zu5, launched with `arguments`, brought its scene on the screen.
+testing::AssertionResult SceneShown(Saver& saver, const std::vector<std::string>& arguments = {"/s"})
+{
+    if (!saver.Launch(arguments))
+        return testing::AssertionFailure() << "Xvfb, the pointer or zu5 did not start";
+    std::string why;
+    if (!saver.WaitForScene(why))
+        return testing::AssertionFailure() << why;
+    return testing::AssertionSuccess();
+}
+
+// --- What it shows -------------------------------------------------------------------------------------------------
+
+struct SceneCase {
+    std::string name;
+    Screen screen;
+};
+
+void PrintTo(const SceneCase& c, std::ostream* out) { *out << c.name; }
+
+class ShowsTheScene : public testing::TestWithParam<SceneCase> {};
+
+// The frame on the screen is, pixel for pixel, one the headless build composes; scaled by whole numbers with nearest
+// filtering and centred with black bars where the screen's shape differs.
+TEST_P(ShowsTheScene, AsTheHeadlessBuildComposesIt)
+{
+    Saver saver(GetParam().screen);
+    ASSERT_TRUE(SceneShown(saver));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ShowsTheScene,
+    testing::Values(SceneCase{"OneToOne", plainScreen},
+                    SceneCase{"DoubledWithBarsAboveAndBelow", {1280, 1080, {2, 0, 60}}},
+                    SceneCase{"WithBarsLeftAndRight", {800, 480, {1, 80, 0}}}),
+    [](const testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
+
+// --- What ends it --------------------------------------------------------------------------------------------------
+
+struct InputCase {
+    std::string name;
+    Screen screen;
+    std::pair<int, int> pointer;     // where the pointer stands when zu5 starts
+    std::vector<std::string> input;  // xdotool's arguments
+};
+
+void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
+
+std::string CaseName(const testing::TestParamInfo<InputCase>& info) { return info.param.name; }
+
+// Pointer moves 50 ms apart. The cases start with a nudge of a pixel or two, since the first motion the program sees
+// may only set its reference.
+std::vector<std::string> Moves(const std::vector<std::pair<int, int>>& points)
+{
+    std::vector<std::string> arguments;
+    for (const auto& [x, y] : points) {
+        arguments.insert(arguments.end(), {"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05"});
+    }
+    return arguments;
+}
+
+std::vector<std::string> SlowDrift()
+{
+    std::vector<std::pair<int, int>> points;
+    for (int step = 1; step <= 100; ++step)
+        points.emplace_back(40 + 5 * step, 100);
+    std::vector<std::string> arguments;
+    for (const auto& [x, y] : points)
+        arguments.insert(arguments.end(), {"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.01"});
+    return arguments;
+}
+
+constexpr Screen doubledScreen{1280, 960, {2, 0, 0}};
+constexpr Screen barredScreen{960, 480, {1, 160, 0}};
+
+class EndsOn : public testing::TestWithParam<InputCase> {};
+
+TEST_P(EndsOn, WithExitCodeZero)
+{
+    Saver saver(GetParam().screen, GetParam().pointer);
+    ASSERT_TRUE(SceneShown(saver));
+    ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
+    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, EndsOn,
+    testing::Values(
+        InputCase{"KeyPress", plainScreen, {320, 240}, {"key", "a"}},
+        InputCase{"ShiftAlone", plainScreen, {320, 240}, {"key", "Shift_L"}},
+        InputCase{"LeftClick", plainScreen, {320, 240}, {"click", "1"}},
+        InputCase{"RightClick", plainScreen, {320, 240}, {"click", "3"}},
+        InputCase{"JumpOfTwentyRight", plainScreen, {300, 200}, Moves({{301, 200}, {321, 200}})},
+        InputCase{"JumpOfTwentyUp", plainScreen, {300, 200}, Moves({{301, 200}, {301, 180}})},
+        // Twice the size on the screen is the same jump in picture coordinates.
+        InputCase{"JumpOfFortyOnADoubledScreen", doubledScreen, {600, 400}, Moves({{602, 400}, {642, 400}})},
+        // The bar left of the picture lies at negative picture coordinates, not at 0.
+        InputCase{"JumpWithinTheBlackBar", barredScreen, {100, 240}, Moves({{102, 240}, {150, 240}})}),
+    CaseName);
+
+// --- What does not -------------------------------------------------------------------------------------------------
+
+class KeepsRunningOn : public testing::TestWithParam<InputCase> {};
+
+// After the input it still runs a second later, and a key press then still ends it: the input reached a live program.
+TEST_P(KeepsRunningOn, AndAKeyEndsItAfterwards)
+{
+    Saver saver(GetParam().screen, GetParam().pointer);
+    ASSERT_TRUE(SceneShown(saver));
+    ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
+    ASSERT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended by " << GetParam().name;
+    ASSERT_TRUE(Xdotool(saver.Server(), {"key", "a"}));
+    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, KeepsRunningOn,
+    testing::Values(
+        InputCase{"MiddleClick", plainScreen, {320, 240}, {"click", "2"}},
+        InputCase{"WheelAway", plainScreen, {320, 240}, {"click", "4"}},
+        InputCase{"WheelBack", plainScreen, {320, 240}, {"click", "5"}},
+        InputCase{"AltAlone", plainScreen, {320, 240}, {"key", "alt"}},
+        InputCase{"KeyHeldWithAlt", plainScreen, {320, 240}, {"key", "alt+x"}},
+        InputCase{"F10", plainScreen, {320, 240}, {"key", "F10"}},
+        InputCase{"SlowDrift", plainScreen, {45, 100}, SlowDrift()},
+        InputCase{"NineteenEachWay", plainScreen, {300, 200}, Moves({{301, 201}, {320, 220}})},
+        InputCase{"ThirtyEightOnADoubledScreen", doubledScreen, {600, 400}, Moves({{602, 400}, {640, 400}})},
+        InputCase{"NineteenAcrossTheBarsEdge", barredScreen, {150, 240}, Moves({{151, 240}, {170, 240}})}),
+    CaseName);
+
+// --- The window manager's close request, and the arguments -------------------------------------------------------
+
+TEST(ClosingTheWindow, EndsItWithExitCodeZero)
+{
+    Saver saver(plainScreen);
+    ASSERT_TRUE(SceneShown(saver));
+    const unsigned long window = saver.Watch().FindShownWindow("ZU5");
+    ASSERT_NE(window, 0u) << "no window titled ZU5 is shown";
+    saver.Watch().RequestClose(window);
+    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
+}
+
+// The pointer that the desktop shows is hidden while the scene is up.
+TEST(Pointer, IsHiddenWhileTheSceneShows)
+{
+    Saver saver(plainScreen);
+    ASSERT_TRUE(saver.Ready());
+    ASSERT_TRUE(saver.Watch().PointerVisible()) << "the desktop's pointer should show before zu5 starts";
+    ASSERT_TRUE(SceneShown(saver));
+    EXPECT_FALSE(saver.Watch().PointerVisible());
+}
+
+struct ArgumentCase {
+    std::string name;
+    std::vector<std::string> words;
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
+
+std::string ArgumentName(const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; }
+
+class EndsAtOnce : public testing::TestWithParam<ArgumentCase> {};
+
+// Preview and settings requests: exit code 0 at once, and no window ever made.
+TEST_P(EndsAtOnce, WithoutAWindow)
+{
+    Saver saver(plainScreen);
+    ASSERT_TRUE(saver.Launch(GetParam().words));
+    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
+    EXPECT_EQ(saver.Watch().WindowsCreated(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, EndsAtOnce,
+                         testing::Values(ArgumentCase{"Preview", {"/p", "1234"}}, ArgumentCase{"Settings", {"/c"}},
+                                         ArgumentCase{"SettingsWithDash", {"-c"}}),
+                         ArgumentName);
+
+class StartsTheAnimation : public testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(StartsTheAnimation, FullScreen)
+{
+    Saver saver(plainScreen);
+    ASSERT_TRUE(SceneShown(saver, GetParam().words));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, StartsTheAnimation,
+                         testing::Values(ArgumentCase{"None", {}},
+                                         ArgumentCase{"UpperCasePreview", {"/P"}},
+                                         ArgumentCase{"UpperCaseSettings", {"/C"}},
+                                         ArgumentCase{"OtherWords", {"run", "now"}}),
+                         ArgumentName);
+
+// --- The message box -----------------------------------------------------------------------------------------------
+
+// With a display whose video SDL cannot open, the start-up failure's message box comes up titled ZU5, the program
+// waits while it is open, and ends with exit code 0 once it is closed.
+TEST(StartUpFailureMessage, WaitsForTheBoxToBeClosed)
+{
+    Saver saver(plainScreen);
+    ASSERT_TRUE(saver.Launch({"/s"}, {{"SDL_VIDEODRIVER", "zu5-no-such-driver"}}));
+    unsigned long box = 0;
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    while (box == 0 && std::chrono::steady_clock::now() < deadline && !saver.Program().WaitForExit(50ms))
+        box = saver.Watch().FindShownWindow("ZU5");
+    ASSERT_NE(box, 0u) << "no box titled ZU5; zu5's errors: " << saver.Program().Errors();
+    EXPECT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended with the box still open";
+    EXPECT_NE(saver.Program().Errors().find("zu5-no-such-driver"), std::string::npos)
+        << "SDL's error is not named: " << saver.Program().Errors();
+    saver.Watch().RequestClose(box);
+    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
+}
+
+// Where the box cannot be shown (here an X server with only its built-in fonts, none of which the box can use), the
+// message still reaches the user on standard error, and the program ends with exit code 0.
+TEST(StartUpFailureMessage, GoesToStandardErrorWhereTheBoxCannotBeShown)
+{
+    Saver saver(plainScreen, {320, 240}, {"-fp", "built-ins"});
+    ASSERT_TRUE(saver.Launch({"/s"}, {{"SDL_VIDEODRIVER", "zu5-no-such-driver"}}));
+    EXPECT_EQ(saver.Program().WaitForExit(startUpTime), 0);
+    const std::string errors = saver.Program().Errors();
+    EXPECT_NE(errors.find("SDL_ShowMessageBox failed"), std::string::npos) << "the box was shown: " << errors;
+    EXPECT_NE(errors.find("ZU5: DirectDraw object can not be created!\n"), std::string::npos) << errors;
+}
+
+}  // namespace

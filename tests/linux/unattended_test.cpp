@@ -1,0 +1,257 @@
+// zu5 left to run unattended on an Xvfb server of each test's own: the signals that end it, a second start on the
+// same screen, a display of 256 mapped colours, and a long storm of small pointer moves.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/linux/child_process.h"
+#include "tests/linux/scene_on_screen.h"
+#include "tests/linux/x_display.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// How long a program that should go on running is watched for ending.
+constexpr auto endingTime = 1s;
+constexpr auto startUpTime = 20s;
+
+// zu5 on the server with the environment our programs get.
+std::unique_ptr<ChildProcess> StartZu5(const XvfbServer& server, const EnvironmentChanges& extra = {})
+{
+    EnvironmentChanges environment = server.Environment();
+    const EnvironmentChanges program = ProgramEnvironment();
+    environment.insert(environment.end(), program.begin(), program.end());
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_PROGRAM, "/s" }, environment);
+}
+
+// Waits until the 640 x 480 screen shows a frame of the scene.
+testing::AssertionResult SceneShown(const XvfbServer& server, ChildProcess& zu5)
+{
+    std::string why = "no frame of the scene within the start-up time";
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    while (std::chrono::steady_clock::now() < deadline) {
+        ScreenImage image;
+        if (!TakeScreenshot(server, image, why))
+            break;
+        if (auto picture = PictureOnScreen(image, { 1, 0, 0 }, why); picture && ShownRows(*picture))
+            return testing::AssertionSuccess();
+        if (zu5.WaitForExit(100ms))
+            return testing::AssertionFailure() << "zu5 ended before showing the scene: " << zu5.Errors();
+    }
+    return testing::AssertionFailure() << why;
+}
+
+// Waits until a window titled ZU5 shows, while the program runs.
+unsigned long WaitForWindow(WindowWatch& watch, ChildProcess& zu5)
+{
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    unsigned long window = 0;
+    while (window == 0 && std::chrono::steady_clock::now() < deadline && !zu5.WaitForExit(50ms))
+        window = watch.FindShownWindow("ZU5");
+    return window;
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> Children(pid_t parent)
+{
+    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; list >> child;)
+        children.push_back(child);
+    return children;
+}
+
+// Whether `process` still runs; a zombie has ended.
+bool Running(pid_t process)
+{
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const auto state = line.rfind(')');
+    return state != std::string::npos && state + 2 < line.size() && line[state + 2] != 'Z';
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string SignalName(const testing::TestParamInfo<SignalCase>& info)
+{
+    return info.param.name;
+}
+
+const auto signalCases = testing::Values(SignalCase { "Terminate", SIGTERM }, SignalCase { "Interrupt", SIGINT },
+    SignalCase { "HangUp", SIGHUP }, SignalCase { "Quit", SIGQUIT });
+
+class EndsOnTheSignal : public testing::TestWithParam<SignalCase> { };
+
+// Each ends it the way a close request does: the display given back, exit code 0.
+TEST_P(EndsOnTheSignal, AsOnACloseRequest)
+{
+    XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running());
+    WindowWatch watch(server);
+    auto zu5 = StartZu5(server);
+    ASSERT_TRUE(SceneShown(server, *zu5));
+    ASSERT_EQ(kill(zu5->Id(), GetParam().signal), 0);
+    EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
+    EXPECT_EQ(watch.FindShownWindow("ZU5"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndsOnTheSignal, signalCases, SignalName);
+
+class WhileTheBoxIsOpen : public testing::TestWithParam<SignalCase> { };
+
+// The start-up failure's box closes with the program, and nothing the program started outlives it.
+TEST_P(WhileTheBoxIsOpen, TheSignalEndsTheProgramAndTheBox)
+{
+    XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running());
+    WindowWatch watch(server);
+    auto zu5 = StartZu5(server, { { "SDL_VIDEODRIVER", "zu5-no-such-driver" } });
+    ASSERT_NE(WaitForWindow(watch, *zu5), 0u) << "no box titled ZU5: " << zu5->Errors();
+    const std::vector<pid_t> helpers = Children(zu5->Id());
+    ASSERT_EQ(kill(zu5->Id(), GetParam().signal), 0);
+    EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
+    const auto deadline = std::chrono::steady_clock::now() + endingTimeout;
+    bool left = true;
+    while (left && std::chrono::steady_clock::now() < deadline) {
+        left = watch.FindShownWindow("ZU5") != 0;
+        for (pid_t helper : helpers)
+            left = left || Running(helper);
+        if (left)
+            std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_FALSE(left) << "the box or one of " << helpers.size() << " processes zu5 started outlived it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WhileTheBoxIsOpen, signalCases, SignalName);
+
+// A window mapped over zu5's and taken away again leaves the part it covered to be drawn anew, and the X server keeps
+// none of it: the whole scene must come back, not only the rows that change from frame to frame.
+TEST(LostContents, TheWholeSceneShowsAgainOnceAWindowOverItHasGone)
+{
+    XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running());
+    auto zu5 = StartZu5(server);
+    ASSERT_TRUE(SceneShown(server, *zu5));
+    std::string why;
+    ASSERT_TRUE(CoverTheScreenAWhile(server, why)) << why;
+    EXPECT_TRUE(SceneShown(server, *zu5));
+    ASSERT_TRUE(Xdotool(server, { "key", "a" }));
+    EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
+}
+
+// A second start on a screen where zu5 runs ends at once with 0 and leaves the first one the keyboard; once the
+// first has ended, the screen is free for the next start.
+TEST(SecondStart, EndsAtOnceAndAKeyStillEndsTheFirst)
+{
+    XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(PlacePointer(server, 320, 240));
+    auto first = StartZu5(server);
+    ASSERT_TRUE(SceneShown(server, *first));
+    auto second = StartZu5(server);
+    EXPECT_EQ(second->WaitForExit(endingTimeout), 0) << second->Errors();
+    EXPECT_NE(second->Errors().find("already running"), std::string::npos) << second->Errors();
+    EXPECT_EQ(first->WaitForExit(100ms), std::nullopt) << "the second start ended the first";
+    ASSERT_TRUE(Xdotool(server, { "key", "a" }));
+    EXPECT_EQ(first->WaitForExit(endingTimeout), 0) << first->Errors();
+
+    auto third = StartZu5(server);
+    ASSERT_TRUE(SceneShown(server, *third)) << "the first one's claim on the screen outlived it";
+    ASSERT_TRUE(Xdotool(server, { "key", "a" }));
+    EXPECT_EQ(third->WaitForExit(endingTimeout), 0) << third->Errors();
+}
+
+// With 256 mapped colours SDL's renderer cannot draw: the start-up failure's box says so, black on white, and the
+// program ends with 0 once it is closed.
+TEST(ColourMappedDisplay, ShowsTheFailureBoxReadably)
+{
+    XvfbServer server(640, 480, 8);
+    ASSERT_TRUE(server.Running());
+    WindowWatch watch(server);
+    auto zu5 = StartZu5(server);
+    const unsigned long box = WaitForWindow(watch, *zu5);
+    ASSERT_NE(box, 0u) << "no box titled ZU5: " << zu5->Errors();
+    EXPECT_NE(zu5->Errors().find("15 bits per pixel"), std::string::npos) << zu5->Errors();
+
+    // The box is what is not black; within it only black and white, enough of each for text on a background.
+    ScreenImage image;
+    std::string error;
+    int white = 0;
+    int black = 0;
+    int other = 0;
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    while (white == 0 && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_FALSE(zu5->WaitForExit(0ms).has_value()) << "zu5 ended with its box: " << zu5->Errors();
+        ASSERT_TRUE(TakeScreenshot(server, image, error)) << error;
+        int left = image.width, right = -1, top = image.height, bottom = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.At(x, y) != 0) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        white = black = other = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x) {
+                const std::uint32_t colour = image.At(x, y);
+                (colour == 0xFFFFFF ? white : colour == 0 ? black : other) += 1;
+            }
+    }
+    EXPECT_EQ(other, 0) << "colours other than black and white in the box";
+    EXPECT_GT(white, 20000) << "the box's background";
+    EXPECT_GT(black, 500) << "its text, the button's border and label";
+    EXPECT_EQ(zu5->WaitForExit(100ms), std::nullopt) << "ended with the box still open";
+    watch.RequestClose(box);
+    EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
+}
+
+// Several seconds of pointer moves of a few pixels each, in every direction as fast as xdotool sends them, leave it
+// running; a key then ends it.
+TEST(PointerStorm, OfSmallMovesKeepsItRunningAndAKeyThenEndsIt)
+{
+    XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(PlacePointer(server, 320, 240));
+    auto zu5 = StartZu5(server);
+    ASSERT_TRUE(SceneShown(server, *zu5));
+    std::mt19937 random(20261220);
+    std::uniform_int_distribution<int> step(-4, 4);
+    int x = 320;
+    int y = 240;
+    for (int burst = 0; burst < 6; ++burst) {
+        std::vector<std::string> moves;
+        for (int i = 0; i < 500; ++i) {
+            x = std::clamp(x + step(random), 100, 540);
+            y = std::clamp(y + step(random), 100, 380);
+            moves.insert(moves.end(), { "mousemove", std::to_string(x), std::to_string(y) });
+        }
+        ASSERT_TRUE(Xdotool(server, moves));
+        ASSERT_EQ(zu5->WaitForExit(10ms), std::nullopt) << "ended by small moves, burst " << burst;
+    }
+    ASSERT_EQ(zu5->WaitForExit(endingTime), std::nullopt) << "ended by small moves";
+    ASSERT_TRUE(Xdotool(server, { "key", "a" }));
+    EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
+}
+
+} // namespace

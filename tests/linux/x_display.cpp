@@ -1,0 +1,446 @@
+// Xvfb started per test on a free display, xdotool and xwd run against it, xwd dumps decoded, and an Xlib watch on
+// its top-level windows.
+#include "tests/linux/x_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+XvfbServer::XvfbServer(int width, int height, int depth, const std::vector<std::string>& extraArguments)
+{
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return;
+    // With -displayfd the server picks a free display itself and writes its number once it accepts connections;
+    // -noreset keeps its state, the pointer's place included, whenever the last of the tools' connections closes.
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+    std::vector<std::string> argv { ZU5_XVFB, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
+        "-noreset" };
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+    server_ = std::make_unique<ChildProcess>(argv, EnvironmentChanges {}, pipeEnds[1]);
+    close(pipeEnds[1]);
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server_->Started() && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready { pipeEnds[0], POLLIN, 0 };
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        char c;
+        if (read(pipeEnds[0], &c, 1) != 1)
+            break;
+        if (c == '\n') {
+            display_ = ":" + number;
+            break;
+        }
+        number += c;
+    }
+    close(pipeEnds[0]);
+}
+
+EnvironmentChanges XvfbServer::Environment() const
+{
+    return { { "DISPLAY", display_ }, { "WAYLAND_DISPLAY", std::nullopt } };
+}
+
+bool Xdotool(const XvfbServer& server, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv { ZU5_XDOTOOL };
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::string output;
+    return RunTool(argv, server.Environment(), output) == 0;
+}
+
+bool PlacePointer(const XvfbServer& server, int x, int y)
+{
+    const std::string expected = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::string location;
+        if (Xdotool(server, { "mousemove", std::to_string(x), std::to_string(y) })
+            && RunTool({ ZU5_XDOTOOL, "getmouselocation", "--shell" }, server.Environment(), location) == 0
+            && location.compare(0, expected.size(), expected) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+namespace {
+
+std::uint32_t BigEndian32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// How far a colour channel's mask lies from bit 0; the channels are 8 bits wide at depth 24.
+int Shift(std::uint32_t mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+} // namespace
+
+// Pixels that are indices into the colour table the dump carries: pixel value (32 bits), then red, green and blue
+// (16 bits each), flags and a pad byte.
+static bool ReadMappedPixels(const std::string& dump, std::size_t tableStart, std::uint32_t colours,
+    std::uint32_t width, std::uint32_t height, std::size_t rowBytes, ScreenImage& image, std::string& error)
+{
+    const std::size_t start = tableStart + colours * std::size_t { 12 };
+    if (dump.size() < start + rowBytes * height || rowBytes < width) {
+        error = "xwd dump shorter than its colour table and pixels";
+        return false;
+    }
+    std::uint32_t rgb[256] = {};
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        const std::size_t at = tableStart + i * std::size_t { 12 };
+        const std::uint32_t pixel = BigEndian32(dump, at);
+        auto channel
+            = [&](int n) { return static_cast<std::uint32_t>(static_cast<unsigned char>(dump[at + 4 + 2 * n])); };
+        if (pixel < 256)
+            rgb[pixel] = channel(0) << 16 | channel(1) << 8 | channel(2);
+    }
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            image.pixels[static_cast<std::size_t>(y) * width + x]
+                = rgb[static_cast<unsigned char>(dump[start + y * rowBytes + x])];
+    return true;
+}
+
+bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
+{
+    // The header: 25 big-endian 32-bit fields, then the window's name up to header_size.
+    enum Field {
+        headerSize,
+        fileVersion,
+        pixmapFormat,
+        pixmapDepth,
+        pixmapWidth,
+        pixmapHeight,
+        xOffset,
+        byteOrder,
+        bitmapUnit,
+        bitmapBitOrder,
+        bitmapPad,
+        bitsPerPixel,
+        bytesPerLine,
+        visualClass,
+        redMask,
+        greenMask,
+        blueMask,
+        bitsPerRgb,
+        colormapEntries,
+        colourCount,
+        fieldCount = 25
+    };
+    if (dump.size() < fieldCount * 4) {
+        error = "xwd wrote " + std::to_string(dump.size()) + " bytes, less than a header";
+        return false;
+    }
+    std::uint32_t field[fieldCount];
+    for (int i = 0; i < fieldCount; ++i)
+        field[i] = BigEndian32(dump, static_cast<std::size_t>(i) * 4);
+    const std::uint32_t bits = field[bitsPerPixel];
+    if (field[fileVersion] != 7 || field[pixmapFormat] != 2 || (bits != 32 && bits != 8)) {
+        error = "not an 8-bit or 32-bit ZPixmap xwd dump of version 7";
+        return false;
+    }
+    const std::size_t colourTableSize = 12;
+    const std::size_t start = field[headerSize] + field[colourCount] * colourTableSize;
+    if (bits == 8)
+        return ReadMappedPixels(dump, field[headerSize], field[colourCount], field[pixmapWidth], field[pixmapHeight],
+            field[bytesPerLine], image, error);
+    const int width = static_cast<int>(field[pixmapWidth]);
+    const int height = static_cast<int>(field[pixmapHeight]);
+    const std::size_t rowBytes = field[bytesPerLine];
+    if (dump.size() < start + rowBytes * height || rowBytes < static_cast<std::size_t>(width) * 4) {
+        error = "xwd dump shorter than its " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+        return false;
+    }
+    const std::uint32_t masks[3] = { field[redMask], field[greenMask], field[blueMask] };
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    const bool mostSignificantFirst = field[byteOrder] != 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = start + y * rowBytes + static_cast<std::size_t>(x) * 4;
+            std::uint32_t pixel = 0;
+            for (int i = 0; i < 4; ++i) {
+                const std::uint32_t byte = static_cast<unsigned char>(dump[at + i]);
+                pixel |= mostSignificantFirst ? byte << (24 - 8 * i) : byte << (8 * i);
+            }
+            std::uint32_t rgb = 0;
+            for (std::uint32_t mask : masks)
+                rgb = rgb << 8 | (((pixel & mask) >> Shift(mask)) & 0xFF);
+            image.pixels[static_cast<std::size_t>(y) * width + x] = rgb;
+        }
+    return true;
+}
+
+bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& error)
+{
+    // xwd walks the window tree to compose windows of other visuals, and fails when one goes during the walk, as
+    // windows do while a program starts (SDL remakes its window when it changes renderer); a few tries get past that.
+    std::string dump;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (RunTool({ ZU5_XWD, "-root", "-silent", "-display", server.Display() }, server.Environment(), dump) == 0)
+            return ReadXwd(dump, image, error);
+    }
+    error = "xwd failed";
+    return false;
+}
+
+bool TakeWindowScreenshot(const XvfbServer& server, unsigned long window, ScreenImage& image, std::string& error)
+{
+    std::string dump;
+    std::optional<int> code
+        = RunTool({ ZU5_XWD, "-id", std::to_string(window), "-silent", "-display", server.Display() },
+            server.Environment(), dump);
+    if (code != 0) {
+        error = "xwd failed";
+        return false;
+    }
+    return ReadXwd(dump, image, error);
+}
+
+struct WindowWatch::Connection {
+    Display* display = nullptr;
+    int created = 0;
+    std::vector<unsigned long> mapped;
+};
+
+namespace {
+
+// Other clients' windows may go at any moment between a listing and a look at one of them; such a look just fails.
+int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+WindowWatch::WindowWatch(const XvfbServer& server)
+    : connection_(std::make_unique<Connection>())
+{
+    XSetErrorHandler(IgnoreError);
+    connection_->display = XOpenDisplay(server.Display().c_str());
+    if (connection_->display == nullptr)
+        return;
+    XSelectInput(connection_->display, DefaultRootWindow(connection_->display), SubstructureNotifyMask);
+    XSync(connection_->display, False);
+}
+
+WindowWatch::~WindowWatch()
+{
+    if (connection_->display != nullptr)
+        XCloseDisplay(connection_->display);
+}
+
+bool WindowWatch::Connected() const
+{
+    return connection_->display != nullptr;
+}
+
+void WindowWatch::ReadEvents()
+{
+    Display* display = connection_->display;
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == CreateNotify)
+            ++connection_->created;
+        if (event.type == MapNotify)
+            connection_->mapped.push_back(event.xmap.window);
+    }
+}
+
+int WindowWatch::WindowsCreated()
+{
+    ReadEvents();
+    return connection_->created;
+}
+
+int WindowWatch::WindowsMappedBesides(unsigned long except)
+{
+    ReadEvents();
+    int count = 0;
+    for (unsigned long window : connection_->mapped)
+        count += window != except ? 1 : 0;
+    return count;
+}
+
+namespace {
+
+// The title's bytes, whatever its encoding: SDL's message boxes give theirs as UTF-8, which XFetchName refuses.
+bool Named(Display* display, Window window, const std::string& name)
+{
+    XTextProperty title {};
+    const bool named = XGetWMName(display, window, &title) && title.value != nullptr
+        && std::string(reinterpret_cast<const char*>(title.value), title.nitems) == name;
+    if (title.value != nullptr)
+        XFree(title.value);
+    return named;
+}
+
+// The children of `window`, bottom of the stack first; empty when it has gone.
+std::vector<Window> Children(Display* display, Window window)
+{
+    Window root;
+    Window parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display, window, &root, &parent, &children, &count))
+        result.assign(children, children + count);
+    if (children != nullptr)
+        XFree(children);
+    return result;
+}
+
+} // namespace
+
+unsigned long WindowWatch::FindShownWindow(const std::string& name)
+{
+    const std::vector<WindowPlace> shown = ShownWindows(name);
+    return shown.empty() ? 0 : shown.front().id;
+}
+
+std::vector<WindowPlace> WindowWatch::ShownWindows(const std::string& name)
+{
+    Display* display = connection_->display;
+    std::vector<WindowPlace> found;
+    for (Window child : Children(display, DefaultRootWindow(display))) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable
+            && Named(display, child, name))
+            found.push_back({ child, attributes.x, attributes.y, attributes.width, attributes.height });
+    }
+    return found;
+}
+
+bool WindowWatch::AnyWindowNamed(const std::string& name)
+{
+    Display* display = connection_->display;
+    std::vector<Window> pending { DefaultRootWindow(display) };
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        if (Named(display, window, name))
+            return true;
+        for (Window child : Children(display, window))
+            pending.push_back(child);
+    }
+    return false;
+}
+
+void WindowWatch::RequestClose(unsigned long window)
+{
+    Display* display = connection_->display;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+bool WindowWatch::Grab(ScreenImage& image, std::string& error)
+{
+    Display* display = connection_->display;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XImage* grabbed = nullptr;
+    if (XGetWindowAttributes(display, root, &attributes))
+        grabbed = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (grabbed == nullptr) {
+        error = "the root window's image could not be read";
+        return false;
+    }
+    const unsigned long masks[3] = { grabbed->red_mask, grabbed->green_mask, grabbed->blue_mask };
+    image.width = attributes.width;
+    image.height = attributes.height;
+    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned long pixel = XGetPixel(grabbed, x, y);
+            std::uint32_t rgb = 0;
+            for (unsigned long mask : masks)
+                rgb = rgb << 8 | (((pixel & mask) >> Shift(static_cast<std::uint32_t>(mask))) & 0xFF);
+            image.pixels[static_cast<std::size_t>(y) * image.width + x] = rgb;
+        }
+    XDestroyImage(grabbed);
+    return true;
+}
+
+bool WindowWatch::PointerVisible()
+{
+    XFixesCursorImage* cursor = XFixesGetCursorImage(connection_->display);
+    if (cursor == nullptr)
+        return false;
+    bool visible = false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(cursor->width) * cursor->height; ++i)
+        visible = visible || (cursor->pixels[i] >> 24) != 0;
+    XFree(cursor);
+    return visible;
+}
+
+bool CoverTheScreenAWhile(const XvfbServer& server, std::string& why)
+{
+    Display* display = XOpenDisplay(server.Display().c_str());
+    if (display == nullptr) {
+        why = "cannot connect to " + server.Display();
+        return false;
+    }
+    const int screen = DefaultScreen(display);
+    const int width = DisplayWidth(display, screen);
+    const int height = DisplayHeight(display, screen);
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, screen);
+    const Window cover = XCreateWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, CopyFromParent,
+        InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    bool shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        ScreenImage image;
+        if (!TakeScreenshot(server, image, why))
+            break;
+        shown = image.width == width && image.height == height;
+        for (std::size_t i = 0; shown && i < image.pixels.size(); ++i)
+            shown = image.pixels[i] == 0xFFFFFF;
+        if (!shown) {
+            why = "the white window over the screen never showed whole";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    XUnmapWindow(display, cover);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return shown;
+}
