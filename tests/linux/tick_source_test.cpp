@@ -37,7 +37,8 @@ TEST(TickCount, BackToBackReadsAnswerEachMillisecondOnceAndSleepBetween)
     const DWORD spanned = ticks.back() - ticks.front();
     std::cout << reads << " reads: " << spanned << " ms of ticks in " << wallMs << " ms, " << busyMs << " ms busy\n";
     EXPECT_GE(spanned, static_cast<DWORD>(reads - 1));
-    EXPECT_GE(wallMs, reads - 1.0);
+    // 999 milliseconds of ticks, read late in the first and early in the last, last a little over 998 on the clock.
+    EXPECT_GT(wallMs, reads - 2.0);
     // Each wait ends at the next millisecond: a little late on a busy machine, never by much on average.
     EXPECT_LE(wallMs, 2.0 * reads) << "the waits oversleep";
     // A loop that spun on the clock would keep the thread busy for all of the second.
