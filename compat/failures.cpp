@@ -35,6 +35,7 @@ const std::set<std::string> failableCalls = {
     "FindResourceA",
     "LoadResource",
     "LockResource",
+    "SizeofResource",
 };
 
 // Every name is in place from the start, so that counting a use never allocates on the frame path.

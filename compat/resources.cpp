@@ -1,4 +1,4 @@
-// FindResourceA, LoadResource and LockResource over the program's own bitmap resources.
+// FindResourceA, LoadResource, LockResource and SizeofResource over the program's own bitmap resources.
 #include "compat/resources.h"
 
 #include <windows.h>
@@ -128,6 +128,16 @@ LPVOID WINAPI LockResource(HGLOBAL hResData)
     if (entry == nullptr || entry->bytes.empty())
         return nullptr;
     return entry->bytes.data();
+}
+
+DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo)
+{
+    if (InjectedFailure("SizeofResource"))
+        return 0;
+    if (!OwnModule(hModule))
+        return 0;
+    HRSRC__* entry = InTable(hResInfo);
+    return entry == nullptr ? 0 : static_cast<DWORD>(entry->bytes.size());
 }
 
 } // extern "C"

@@ -16,7 +16,7 @@ namespace compat {
 // QueryInterface, DDERR_GENERIC from the other DirectDraw calls, a null handle or 0 from the Win32 calls.
 // The calls that can fail: DirectDrawCreate, QueryInterface, SetCooperativeLevel, SetDisplayMode, CreateSurface,
 // CreatePalette, GetAttachedSurface, SetPalette, Lock, Unlock, SetColorKey, BltFast, GetEntries, SetEntries,
-// RegisterClassExA, CreateWindowExA, FindResourceA, LoadResource, LockResource. Any other name throws
+// RegisterClassExA, CreateWindowExA, FindResourceA, LoadResource, LockResource, SizeofResource. Any other name throws
 // std::invalid_argument.
 void FailCall(const std::string& call, int use);
 // Asked at every use of a call that can fail (after the failures planned with FailCall): 0 lets the use go ahead;

@@ -4,24 +4,33 @@
 #include <cstring>
 
 #include "platform/display.h"
+#include "scene/fade.h"
 
 // Pixel rows follow the 40-byte header and a full table of 256 colours.
-constexpr int colourTableOffset = 40;
-constexpr int pixelRowsOffset = colourTableOffset + 256 * 4;
+constexpr DWORD colourTableOffset = 40;
+constexpr DWORD pixelRowsOffset = colourTableOffset + 256 * 4;
 constexpr LONG maxSurfaceWidth = 640;
 constexpr LONG maxSurfaceHeight = 480;
 
-// The packed bitmap as stored in the program (header, colour table, rows), or null.
-static const BYTE* FindBitmap(const char* name)
+// A packed bitmap as stored in the program (header, colour table, rows) and its length in bytes.
+struct StoredBitmap {
+    const BYTE* bytes;
+    DWORD size;
+};
+
+// The named bitmap, or one with null bytes when it cannot be found or read.
+static StoredBitmap FindBitmap(const char* name)
 {
+    StoredBitmap none = {NULL, 0};
     HMODULE module = GetModuleHandleA(NULL);
     HRSRC found = FindResourceA(module, name, RT_BITMAP);
     if (!found)
-        return NULL;
+        return none;
     HGLOBAL loaded = LoadResource(module, found);
     if (!loaded)
-        return NULL;
-    return static_cast<const BYTE*>(LockResource(loaded));
+        return none;
+    StoredBitmap bitmap = {static_cast<const BYTE*>(LockResource(loaded)), SizeofResource(module, found)};
+    return bitmap.bytes && bitmap.size ? bitmap : none;
 }
 
 static LPDIRECTDRAWSURFACE3 CreateOffscreenSurface(LPDIRECTDRAW2 directDraw, DWORD width, DWORD height)
@@ -41,8 +50,8 @@ static LPDIRECTDRAWSURFACE3 CreateOffscreenSurface(LPDIRECTDRAW2 directDraw, DWO
     return result == DD_OK ? surface : NULL;
 }
 
-// Stored rows run bottom up, each as long as the width rounded up to 4 bytes.
-static int CopyRowsUpright(LPDIRECTDRAWSURFACE3 surface, const BYTE* rows)
+// Stored rows run bottom up, `stride` bytes apart; only the first `width` bytes of each fit in the surface.
+static int CopyRowsUpright(LPDIRECTDRAWSURFACE3 surface, const BYTE* rows, DWORD stride)
 {
     DDSURFACEDESC description = {};
     description.dwSize = sizeof description;
@@ -52,23 +61,37 @@ static int CopyRowsUpright(LPDIRECTDRAWSURFACE3 surface, const BYTE* rows)
     const DWORD width = description.dwWidth;
     const DWORD height = description.dwHeight;
     for (DWORD k = 0; k < height; ++k)
-        std::memcpy(pixels + (height - 1 - k) * description.lPitch, rows + k * width, width);
+        std::memcpy(pixels + (height - 1 - k) * description.lPitch, rows + k * stride, width);
     surface->Unlock(NULL);
     return 1;
 }
 
+// The stored row length (the width rounded up to 4 bytes), or 0 when the header's size is not one the bytes given
+// hold: a damaged resource is refused rather than read past its end.
+static DWORD StoredStride(const StoredBitmap& bitmap, const BITMAPINFOHEADER& header)
+{
+    if (header.biWidth < 1 || header.biHeight < 1)
+        return 0;
+    const unsigned long long stride = (static_cast<unsigned long long>(header.biWidth) + 3) & ~3ull;
+    const unsigned long long needed = pixelRowsOffset + stride * static_cast<unsigned long long>(header.biHeight);
+    return needed <= bitmap.size ? static_cast<DWORD>(stride) : 0;
+}
+
 LPDIRECTDRAWSURFACE3 LoadBitmapSurface(LPDIRECTDRAW2 directDraw, const char* name)
 {
-    const BYTE* bitmap = FindBitmap(name);
-    if (!bitmap) {
+    const StoredBitmap bitmap = FindBitmap(name);
+    if (!bitmap.bytes || bitmap.size < pixelRowsOffset) {
         StartupFailed();
         return NULL;
     }
     BITMAPINFOHEADER header;
-    std::memcpy(&header, bitmap, sizeof header);
-    LONG width = (header.biWidth + 3) & ~3;
-    if (width > maxSurfaceWidth)
-        width = maxSurfaceWidth;
+    std::memcpy(&header, bitmap.bytes, sizeof header);
+    const DWORD stride = StoredStride(bitmap, header);
+    if (!stride) {
+        StartupFailed();
+        return NULL;
+    }
+    LONG width = stride > static_cast<DWORD>(maxSurfaceWidth) ? maxSurfaceWidth : static_cast<LONG>(stride);
     LONG height = header.biHeight;
     if (height > maxSurfaceHeight)
         height = maxSurfaceHeight;
@@ -78,7 +101,7 @@ LPDIRECTDRAWSURFACE3 LoadBitmapSurface(LPDIRECTDRAW2 directDraw, const char* nam
         StartupFailed();
         return NULL;
     }
-    if (!CopyRowsUpright(surface, bitmap + pixelRowsOffset)) {
+    if (!CopyRowsUpright(surface, bitmap.bytes + pixelRowsOffset, stride)) {
         // Not yet known to ReleaseDisplay, so it is given back here.
         surface->Release();
         StartupFailed();
@@ -89,13 +112,13 @@ LPDIRECTDRAWSURFACE3 LoadBitmapSurface(LPDIRECTDRAW2 directDraw, const char* nam
 
 LPDIRECTDRAWPALETTE LoadBitmapPalette(LPDIRECTDRAW2 directDraw, const char* name)
 {
-    const BYTE* bitmap = FindBitmap(name);
-    if (!bitmap) {
+    const StoredBitmap bitmap = FindBitmap(name);
+    if (!bitmap.bytes || bitmap.size < pixelRowsOffset) {
         StartupFailed();
         return NULL;
     }
     PALETTEENTRY entries[256];
-    const BYTE* colours = bitmap + colourTableOffset;
+    const BYTE* colours = bitmap.bytes + colourTableOffset;
     for (int i = 0; i < 256; ++i) {
         entries[i].peBlue = colours[4 * i];
         entries[i].peGreen = colours[4 * i + 1];
@@ -107,5 +130,6 @@ LPDIRECTDRAWPALETTE LoadBitmapPalette(LPDIRECTDRAW2 directDraw, const char* name
         StartupFailed();
         return NULL;
     }
+    SaveLoadedColours(entries);
     return created;
 }

@@ -14,16 +14,27 @@ static int savedRed[256];
 static int savedGreen[256];
 static int savedBlue[256];
 
-// A read that fails leaves the buffer as it was, so it starts out black rather than holding whatever the stack held.
-static void SavePalette()
+static void KeepColours(const PALETTEENTRY* entries)
 {
-    PALETTEENTRY entries[256] = {};
-    palette->GetEntries(0, 0, 256, entries);
     for (int i = 0; i < 256; ++i) {
         savedRed[i] = entries[i].peRed;
         savedGreen[i] = entries[i].peGreen;
         savedBlue[i] = entries[i].peBlue;
     }
+}
+
+void SaveLoadedColours(const PALETTEENTRY* entries)
+{
+    KeepColours(entries);
+}
+
+// A read that fails keeps what was saved before: the colours the last transition left, or the palette as loaded
+// before the first, which is what the palette holds unless a write failed; so one failed read changes nothing.
+static void SavePalette()
+{
+    PALETTEENTRY entries[256];
+    if (palette->GetEntries(0, 0, 256, entries) == DD_OK)
+        KeepColours(entries);
 }
 
 // A wave that skipped steps leaves the direction lagging behind the counter, which would
@@ -69,6 +80,7 @@ int FadeStep()
     screen->SetPalette(palette);
 
     if (fadeCounter == fadeSteps) {
+        KeepColours(entries);
         paletteSaved = 0;
         return 1;
     }

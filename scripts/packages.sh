@@ -14,6 +14,7 @@ zu5_test_packages=(
   libfreetype-dev fonts-dejavu-core libpng-dev libgif-dev
   xscreensaver xscreensaver-data dpkg-dev lintian groff-base binutils
   g++-mingw-w64-i686 mingw-w64-tools
+  clang libclang-rt-14-dev
   xvfb xdotool x11-apps xfonts-base x11-xserver-utils
   openbox xfwm4 xfconf dbus-daemon xserver-xorg-core xserver-xorg-video-dummy
   sway xwayland wayvnc grim

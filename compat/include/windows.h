@@ -272,6 +272,8 @@ HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
 HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
 // The first byte of a loaded resource; null on failure.
 LPVOID WINAPI LockResource(HGLOBAL hResData);
+// The size in bytes of a found resource; 0 on failure.
+DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
 
 } // extern "C"
 

@@ -1,6 +1,6 @@
 // The start-up of zu5 on Linux: the host is settled before the program runs. The X11 screen-saver host's options
-// choose a host's window or a full-screen window of zu5's own (which claims its screen), the quit signals are taken,
-// and the back end is told what to open; the other words make the argument text, then WinMain.
+// choose a host's window or a full-screen window of zu5's own (which claims its screen), and the back end is told what
+// to open (the quit signals are taken before all of it); the other words make the argument text, then WinMain.
 #include <windows.h>
 
 #include <cstdio>
@@ -31,6 +31,8 @@ void ClaimScreenOrEnd()
 
 int main(int argc, char** argv)
 {
+    // First of all, so that a host that stops the hack as soon as it has started gets exit code 0, not the signal's.
+    sdl::InstallQuitSignals();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const sdl::HostOptions options = sdl::ReadHostOptions(arguments, std::getenv("XSCREENSAVER_WINDOW"));
     if (!options.error.empty()) {
@@ -48,7 +50,6 @@ int main(int argc, char** argv)
         request.claimScreen = ClaimScreenOrEnd;
         request.releaseScreen = sdl::ReleaseScreen;
     }
-    sdl::InstallQuitSignals();
     sdl::SetDisplayRequest(request);
     // The argument text is the words joined by single spaces, as the Windows runtime gives it.
     std::string text;

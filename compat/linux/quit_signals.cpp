@@ -21,12 +21,14 @@ constexpr int quitSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
 pid_t mainProcess = 0;
 volatile std::sig_atomic_t quitPending = 0;
 volatile std::sig_atomic_t quitSeen = 0;
+// Until the display is being taken nothing is held that must be given back, and a signal ends the process at once.
+volatile std::sig_atomic_t displayTaken = 0;
 
 void OnQuitSignal(int)
 {
     const int savedErrno = errno;
     // A copy of this process forked to show a box ends at once; the terminal sends its signals to both.
-    if (getpid() != mainProcess)
+    if (getpid() != mainProcess || !displayTaken)
         _exit(0);
     quitPending = 1;
     quitSeen = 1;
@@ -53,6 +55,11 @@ void InstallQuitSignals()
         sigaddset(&action.sa_mask, signal);
     for (int signal : quitSignals)
         sigaction(signal, &action, nullptr);
+}
+
+void TakeQuitSignalsAsCloseRequests()
+{
+    displayTaken = 1;
 }
 
 bool TakeQuitRequest()

@@ -5,8 +5,10 @@
 namespace sdl {
 
 // Takes SIGINT, SIGTERM, SIGHUP and SIGQUIT from here on; called again, it does nothing. SDL is told to leave them
-// alone.
+// alone. Until TakeQuitSignalsAsCloseRequests, one of them ends the process with 0 at once.
 void InstallQuitSignals();
+// From here on each of those signals is a close request, so that the display is given back on the usual way out.
+void TakeQuitSignalsAsCloseRequests();
 // True once for each time one of those signals arrived since the last call.
 bool TakeQuitRequest();
 // Whether one of them has arrived at all.

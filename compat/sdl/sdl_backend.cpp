@@ -145,6 +145,7 @@ bool Open()
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The window manager's close request arrives as a window event; SDL_QUIT then only comes from signals.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    TakeQuitSignalsAsCloseRequests();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return OpenFailed("SDL cannot open the display: %s", SDL_GetError());
     output.videoStarted = true;

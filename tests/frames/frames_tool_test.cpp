@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -129,31 +130,102 @@ TEST_F(FramesTool, WritesTheAskedFramesAsPalettizedPngs)
     }
 }
 
-TEST_F(FramesTool, WritesOneAnimatedGifWithAPaletteForEachFrame)
+// The colours on screen at frame `frame` of a run from tick 1, whose first transition runs from frame 530 to 730: the
+// loaded palette, faded to black and back with red from green, green from blue and blue from red.
+std::array<std::array<std::uint8_t, 3>, 256> ColoursAtFrame(int frame)
+{
+    const int step = frame - 530;
+    std::array<std::array<std::uint8_t, 3>, 256> colours {};
+    for (int i = 0; i < 256; ++i) {
+        const auto& loaded = Pictures().colours[i];
+        const std::array<std::uint8_t, 3> rotated { loaded[1], loaded[2], loaded[0] };
+        const auto scaled = [](const std::array<std::uint8_t, 3>& c, int k) {
+            return std::array<std::uint8_t, 3> { static_cast<std::uint8_t>(c[0] * k / 100),
+                static_cast<std::uint8_t>(c[1] * k / 100), static_cast<std::uint8_t>(c[2] * k / 100) };
+        };
+        colours[i] = step < 0 ? scaled(loaded, 100)
+            : step <= 100     ? scaled(loaded, 100 - step)
+            : step <= 200     ? scaled(rotated, step - 100)
+                              : rotated;
+    }
+    return colours;
+}
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+// The scene at `frame` as a viewer shows it: each pixel in its colour, at full or half size.
+std::vector<Rgb> SceneInColours(int frame, bool half)
+{
+    const std::vector<std::uint8_t> scene = ReferenceScene((41 + frame) % 53, (23 + frame) % 53);
+    const auto colours = ColoursAtFrame(frame);
+    const int scale = half ? 2 : 1;
+    std::vector<Rgb> shown;
+    for (int y = 0; y < 480; y += scale)
+        for (int x = 0; x < 640; x += scale)
+            shown.push_back(colours[scene[y * 640 + x]]);
+    return shown;
+}
+
+// Each image of a GIF written with `arguments` after `--gif FILE`, against the frames the program presented: its
+// delay and its own colour map, and the picture a viewer shows once it is drawn (an image covers only the part that
+// changed when the colours stay), in every frame outside the transition, where the wave moves the pixels.
+void ExpectGif(const fs::path& dir, const std::string& arguments, int from, int count, int step, bool half)
 {
     const fs::path gif = dir / "run.gif";
-    const Outcome outcome = RunTool("--count 3 --gif " + gif.string());
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    const Outcome outcome = RunTool(arguments + " --gif " + gif.string());
+    ASSERT_EQ(outcome.exitCode, 0) << arguments << ": " << outcome.errors;
     int error = 0;
     GifFileType* file = DGifOpenFileName(gif.c_str(), &error);
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(DGifSlurp(file), GIF_OK);
-    EXPECT_EQ(file->SWidth, 640);
-    EXPECT_EQ(file->SHeight, 480);
-    ASSERT_EQ(file->ImageCount, 3);
+    ASSERT_NE(file, nullptr) << arguments;
+    ASSERT_EQ(DGifSlurp(file), GIF_OK) << arguments;
+    const int width = half ? 320 : 640;
+    const int height = half ? 240 : 480;
+    EXPECT_EQ(file->SWidth, width) << arguments;
+    EXPECT_EQ(file->SHeight, height) << arguments;
+    ASSERT_EQ(file->ImageCount, (count + step - 1) / step) << arguments;
+    std::vector<Rgb> canvas(static_cast<std::size_t>(width) * height);
     for (int i = 0; i < file->ImageCount; ++i) {
+        const int frame = from + i * step;
+        const std::string where = arguments + ", image " + std::to_string(i) + " (frame " + std::to_string(frame) + ")";
         const SavedImage& image = file->SavedImages[i];
-        ASSERT_NE(image.ImageDesc.ColorMap, nullptr) << "image " << i;
-        EXPECT_EQ(image.ImageDesc.ColorMap->ColorCount, 256) << "image " << i;
+        const GifImageDesc& place = image.ImageDesc;
+        ASSERT_TRUE(place.Left >= 0 && place.Top >= 0 && place.Width >= 1 && place.Height >= 1
+            && place.Left + place.Width <= width && place.Top + place.Height <= height)
+            << where;
+        const ColorMapObject* map = place.ColorMap;
+        ASSERT_NE(map, nullptr) << where;
+        ASSERT_EQ(map->ColorCount, 256) << where;
+        const auto expected = ColoursAtFrame(frame);
+        for (int c = 0; c < 256; ++c) {
+            const GifColorType& colour = map->Colors[c];
+            ASSERT_EQ((Rgb { colour.Red, colour.Green, colour.Blue }), expected[c]) << where << ", colour " << c;
+        }
         GraphicsControlBlock control;
-        ASSERT_EQ(DGifSavedExtensionToGCB(file, i, &control), GIF_OK);
-        EXPECT_EQ(control.DelayTime, 2) << "20 ms, image " << i;
+        ASSERT_EQ(DGifSavedExtensionToGCB(file, i, &control), GIF_OK) << where;
+        EXPECT_EQ(control.DelayTime, 2 * step) << where << ": 20 ms for each frame it stands for";
+        for (int y = 0; y < place.Height; ++y)
+            for (int x = 0; x < place.Width; ++x) {
+                const GifColorType& colour = map->Colors[image.RasterBits[y * place.Width + x]];
+                canvas[(place.Top + y) * width + place.Left + x] = { colour.Red, colour.Green, colour.Blue };
+            }
+        if (frame < 530 || frame > 730)
+            ASSERT_TRUE(canvas == SceneInColours(frame, half)) << where;
     }
-    EXPECT_EQ(file->SavedImages[0].ImageDesc.Width, 640);
-    const auto& first = file->SavedImages[0];
-    const std::vector<std::uint8_t> expected = ReferenceScene(41, 23);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first.RasterBits));
     DGifCloseFile(file, &error);
+}
+
+TEST_F(FramesTool, WritesOneAnimatedGifWithAPaletteForEachFrame)
+{
+    ExpectGif(dir, "--count 3", 0, 3, 1, false);
+    ExpectGif(dir, "--tick 1 --from 5 --count 4", 5, 4, 1, false);
+}
+
+// As the README makes docs/transition.gif: across the first transition, every third frame at half size.
+TEST_F(FramesTool, StepHalfAndFromPickTheFramesTheirSizeAndTheirTime)
+{
+    ExpectGif(dir, "--from 516 --count 360 --step 3 --half", 516, 360, 3, true);
+    ExpectGif(dir, "--from 10 --count 5 --step 2", 10, 5, 2, false);
+    ExpectGif(dir, "--from 7 --count 3 --half", 7, 3, 1, true);
 }
 
 TEST_F(FramesTool, RefusesBadArgumentsWithItsUsage)

@@ -12,14 +12,14 @@ struct HostStandIn::Connection {
     Display* display = nullptr;
 };
 
-HostStandIn::HostStandIn(const XvfbServer& server, int width, int height, bool takesButtonPresses)
+HostStandIn::HostStandIn(const XvfbServer& server, int width, int height, bool takesButtonPresses, int left, int top)
     : connection_(std::make_unique<Connection>())
 {
     Display* display = XOpenDisplay(server.Display().c_str());
     if (display == nullptr)
         return;
     connection_->display = display;
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), left, top, static_cast<unsigned>(width),
         static_cast<unsigned>(height), 0, 0, 0x808080);
     XSelectInput(display, window, (takesButtonPresses ? ButtonPressMask : 0) | ExposureMask | StructureNotifyMask);
     XMapWindow(display, window);

@@ -9,8 +9,9 @@
 
 class HostStandIn {
 public:
-    // Only one client may take a window's button presses; with `takesButtonPresses` the host is that one.
-    HostStandIn(const XvfbServer& server, int width, int height, bool takesButtonPresses);
+    // Only one client may take a window's button presses; with `takesButtonPresses` the host is that one. The window's
+    // top-left corner is at (left, top) on the screen.
+    HostStandIn(const XvfbServer& server, int width, int height, bool takesButtonPresses, int left = 0, int top = 0);
     ~HostStandIn();
     HostStandIn(const HostStandIn&) = delete;
     HostStandIn& operator=(const HostStandIn&) = delete;

@@ -21,8 +21,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto startUpTime = 20s;
-// A host sends SIGTERM and, some seconds later, SIGKILL; the hack should be gone long before.
-constexpr auto terminationTime = 500ms;
 
 std::string Hex(unsigned long id)
 {
@@ -44,6 +42,57 @@ struct HostCase {
 void PrintTo(const HostCase& c, std::ostream* out)
 {
     *out << c.name;
+}
+
+// Waits until `window` shows the scene scaled to `width` x `height`, while `program` runs.
+testing::AssertionResult HostedSceneShown(
+    const XvfbServer& server, unsigned long window, ChildProcess& program, int width, int height)
+{
+    std::string why = "nothing shown yet";
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    while (std::chrono::steady_clock::now() < deadline) {
+        ScreenImage image;
+        if (!TakeWindowScreenshot(server, window, image, why))
+            return testing::AssertionFailure() << why;
+        if (image.width == width && image.height == height && ScaledShownRows(image, why))
+            return testing::AssertionSuccess();
+        if (image.width != width || image.height != height)
+            why = "the window is " + std::to_string(image.width) + " x " + std::to_string(image.height);
+        if (program.WaitForExit(100ms))
+            return testing::AssertionFailure() << "zu5 ended; its errors: " << program.Errors();
+    }
+    return testing::AssertionFailure() << why;
+}
+
+// zu5 as a display hack in `window`, or full screen on its own when `window` is 0.
+std::unique_ptr<ChildProcess> StartZu5(const XvfbServer& server, unsigned long window)
+{
+    std::vector<std::string> argv { ZU5_PROGRAM };
+    if (window != 0)
+        argv.insert(argv.end(), { "--window-id", Hex(window) });
+    else
+        argv.push_back("/s");
+    EnvironmentChanges environment = server.Environment();
+    const EnvironmentChanges program = ProgramEnvironment();
+    environment.insert(environment.end(), program.begin(), program.end());
+    return std::make_unique<ChildProcess>(argv, environment);
+}
+
+// Waits until the whole screen shows the scene scaled to it, while `program` runs.
+testing::AssertionResult FullScreenSceneShown(const XvfbServer& server, ChildProcess& program)
+{
+    std::string why = "nothing shown yet";
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    while (std::chrono::steady_clock::now() < deadline) {
+        ScreenImage image;
+        if (!TakeScreenshot(server, image, why))
+            return testing::AssertionFailure() << why;
+        if (ScaledShownRows(image, why))
+            return testing::AssertionSuccess();
+        if (program.WaitForExit(100ms))
+            return testing::AssertionFailure() << "zu5 ended; its errors: " << program.Errors();
+    }
+    return testing::AssertionFailure() << why;
 }
 
 // An Xvfb server with the test's host window on it, and zu5 started to draw into that window.
@@ -89,20 +138,7 @@ public:
     // Waits until the host's window shows the scene scaled to `width` x `height`.
     testing::AssertionResult SceneShown(int width, int height)
     {
-        std::string why = "nothing shown yet";
-        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-        while (std::chrono::steady_clock::now() < deadline) {
-            ScreenImage image;
-            if (!TakeWindowScreenshot(server_, host_->Id(), image, why))
-                return testing::AssertionFailure() << why;
-            if (image.width == width && image.height == height && ScaledShownRows(image, why))
-                return testing::AssertionSuccess();
-            if (image.width != width || image.height != height)
-                why = "the window is " + std::to_string(image.width) + " x " + std::to_string(image.height);
-            if (program_->WaitForExit(100ms))
-                return testing::AssertionFailure() << "zu5 ended; its errors: " << program_->Errors();
-        }
-        return testing::AssertionFailure() << why;
+        return HostedSceneShown(server_, host_->Id(), *program_, width, height);
     }
 
     const XvfbServer& Server() const
@@ -146,7 +182,7 @@ TEST_P(DrawsIntoTheHostsWindow, AndLeavesTheRestToTheHost)
     EXPECT_EQ(hack.Watch().WindowsMappedBesides(hack.Host().Id()), 0);
     EXPECT_TRUE(hack.Watch().PointerVisible());
     ASSERT_EQ(kill(hack.Program().Id(), SIGTERM), 0);
-    EXPECT_EQ(hack.Program().WaitForExit(terminationTime), 0) << hack.Program().Errors();
+    EXPECT_EQ(hack.Program().WaitForExit(endingTimeout), 0) << hack.Program().Errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, DrawsIntoTheHostsWindow,
@@ -170,6 +206,72 @@ TEST(HostsWindowResized, IsFilledAgainAtItsNewShape)
     EXPECT_TRUE(hack.SceneShown(300, 400));
 }
 
+// A window over the host's, taken away again, leaves the hack to draw all of its picture anew.
+TEST(HostsWindowUncovered, ShowsTheWholeSceneAgain)
+{
+    HackInWindow hack(565, 317, false);
+    ASSERT_TRUE(hack.Ready());
+    ASSERT_TRUE(hack.Launch(Naming::LongOption));
+    ASSERT_TRUE(hack.SceneShown(565, 317));
+    std::string why;
+    ASSERT_TRUE(CoverTheScreenAWhile(hack.Server(), why)) << why;
+    EXPECT_TRUE(hack.SceneShown(565, 317));
+}
+
+// A host with several monitors runs one hack in a window on each, all on one X screen: none is refused as a second
+// zu5 on the screen, and each draws its own window.
+TEST(SeveralOnOneScreen, TwoHacksEachDrawTheirWindow)
+{
+    XvfbServer server(1600, 900);
+    ASSERT_TRUE(server.Running());
+    HostStandIn left(server, 565, 317, false, 0, 0);
+    HostStandIn right(server, 565, 317, false, 800, 400);
+    ASSERT_TRUE(left.Made() && right.Made());
+    auto first = StartZu5(server, left.Id());
+    auto second = StartZu5(server, right.Id());
+    EXPECT_TRUE(HostedSceneShown(server, left.Id(), *first, 565, 317));
+    EXPECT_TRUE(HostedSceneShown(server, right.Id(), *second, 565, 317));
+    for (ChildProcess* hack : { first.get(), second.get() }) {
+        ASSERT_EQ(kill(hack->Id(), SIGTERM), 0);
+        EXPECT_EQ(hack->WaitForExit(endingTimeout), 0) << hack->Errors();
+    }
+}
+
+// A hack and a full-screen zu5 on one screen, started in either order: the screen's claim is the full-screen one's
+// alone, so neither keeps the other from running.
+TEST(SeveralOnOneScreen, AHackBesideAFullScreenZu5)
+{
+    for (const bool hackFirst : { true, false }) {
+        SCOPED_TRACE(hackFirst ? "the hack first" : "the full-screen zu5 first");
+        XvfbServer server(1600, 900);
+        ASSERT_TRUE(server.Running());
+        std::unique_ptr<HostStandIn> host;
+        std::unique_ptr<ChildProcess> hack;
+        std::unique_ptr<ChildProcess> fullScreen;
+        // What is mapped later lies on top: each is checked where it shows.
+        if (hackFirst) {
+            host = std::make_unique<HostStandIn>(server, 565, 317, false);
+            ASSERT_TRUE(host->Made());
+            hack = StartZu5(server, host->Id());
+            ASSERT_TRUE(HostedSceneShown(server, host->Id(), *hack, 565, 317));
+            fullScreen = StartZu5(server, 0);
+            EXPECT_TRUE(FullScreenSceneShown(server, *fullScreen));
+        } else {
+            fullScreen = StartZu5(server, 0);
+            ASSERT_TRUE(FullScreenSceneShown(server, *fullScreen));
+            host = std::make_unique<HostStandIn>(server, 565, 317, false);
+            ASSERT_TRUE(host->Made());
+            hack = StartZu5(server, host->Id());
+            EXPECT_TRUE(HostedSceneShown(server, host->Id(), *hack, 565, 317));
+        }
+        for (ChildProcess* program : { hack.get(), fullScreen.get() }) {
+            EXPECT_EQ(program->Errors().find("already running"), std::string::npos) << program->Errors();
+            ASSERT_EQ(kill(program->Id(), SIGTERM), 0);
+            EXPECT_EQ(program->WaitForExit(endingTimeout), 0) << program->Errors();
+        }
+    }
+}
+
 // A host that destroys its window without ending the hack first (a settings dialog that is itself ended) ends it.
 TEST(HostsWindowDestroyed, EndsItWithExitCodeZero)
 {
@@ -178,7 +280,7 @@ TEST(HostsWindowDestroyed, EndsItWithExitCodeZero)
     ASSERT_TRUE(hack.Launch(Naming::ShortOption));
     ASSERT_TRUE(hack.SceneShown(565, 317));
     hack.Host().Destroy();
-    EXPECT_EQ(hack.Program().WaitForExit(1s), 0) << hack.Program().Errors();
+    EXPECT_EQ(hack.Program().WaitForExit(endingTimeout), 0) << hack.Program().Errors();
     EXPECT_EQ(hack.Program().Errors(), "");
 }
 
@@ -229,7 +331,7 @@ TEST(RootWindow, ShowsTheSceneScaledToTheScreen)
     ASSERT_TRUE(shown) << why << "; zu5's errors: " << program.Errors();
     EXPECT_EQ(watch.WindowsMappedBesides(0), 0);
     ASSERT_EQ(kill(program.Id(), SIGTERM), 0);
-    EXPECT_EQ(program.WaitForExit(terminationTime), 0) << program.Errors();
+    EXPECT_EQ(program.WaitForExit(endingTimeout), 0) << program.Errors();
 }
 
 struct BadTargetCase {

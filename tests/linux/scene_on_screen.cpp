@@ -111,7 +111,7 @@ std::optional<std::pair<int, int>> FindRows(const std::vector<std::pair<int, int
         if (!known) {
             const OrbitPoint centre = pathA ? orbitA[row] : orbitB[row];
             int other = 0;
-            while (!Apart(centre, pathA ? orbitB[other] : orbitA[other]))
+            while (other + 1 < orbitLength && !Apart(centre, pathA ? orbitB[other] : orbitA[other]))
                 ++other;
             known = squareShows(pathA ? ReferenceScene(row, other) : ReferenceScene(other, row), centre);
         }

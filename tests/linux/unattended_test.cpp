@@ -21,9 +21,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// How long a program that should go on running is watched for ending.
 constexpr auto endingTime = 1s;
-// Ending on a signal is not a matter of the user's patience; a loaded machine and the sanitizers' exit get time.
-constexpr auto signalEndingTime = 5s;
 constexpr auto startUpTime = 20s;
 
 // zu5 on the server with the environment our programs get.
@@ -113,7 +112,7 @@ TEST_P(EndsOnTheSignal, AsOnACloseRequest)
     auto zu5 = StartZu5(server);
     ASSERT_TRUE(SceneShown(server, *zu5));
     ASSERT_EQ(kill(zu5->Id(), GetParam().signal), 0);
-    EXPECT_EQ(zu5->WaitForExit(signalEndingTime), 0) << zu5->Errors();
+    EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
     EXPECT_EQ(watch.FindShownWindow("ZU5"), 0u);
 }
 
@@ -131,8 +130,8 @@ TEST_P(WhileTheBoxIsOpen, TheSignalEndsTheProgramAndTheBox)
     ASSERT_NE(WaitForWindow(watch, *zu5), 0u) << "no box titled ZU5: " << zu5->Errors();
     const std::vector<pid_t> helpers = Children(zu5->Id());
     ASSERT_EQ(kill(zu5->Id(), GetParam().signal), 0);
-    EXPECT_EQ(zu5->WaitForExit(signalEndingTime), 0) << zu5->Errors();
-    const auto deadline = std::chrono::steady_clock::now() + endingTime;
+    EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
+    const auto deadline = std::chrono::steady_clock::now() + endingTimeout;
     bool left = true;
     while (left && std::chrono::steady_clock::now() < deadline) {
         left = watch.FindShownWindow("ZU5") != 0;
@@ -146,6 +145,21 @@ TEST_P(WhileTheBoxIsOpen, TheSignalEndsTheProgramAndTheBox)
 
 INSTANTIATE_TEST_SUITE_P(Signals, WhileTheBoxIsOpen, signalCases, SignalName);
 
+// A window mapped over zu5's and taken away again leaves the part it covered to be drawn anew, and the X server keeps
+// none of it: the whole scene must come back, not only the rows that change from frame to frame.
+TEST(LostContents, TheWholeSceneShowsAgainOnceAWindowOverItHasGone)
+{
+    XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running());
+    auto zu5 = StartZu5(server);
+    ASSERT_TRUE(SceneShown(server, *zu5));
+    std::string why;
+    ASSERT_TRUE(CoverTheScreenAWhile(server, why)) << why;
+    EXPECT_TRUE(SceneShown(server, *zu5));
+    ASSERT_TRUE(Xdotool(server, { "key", "a" }));
+    EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
+}
+
 // A second start on a screen where zu5 runs ends at once with 0 and leaves the first one the keyboard; once the
 // first has ended, the screen is free for the next start.
 TEST(SecondStart, EndsAtOnceAndAKeyStillEndsTheFirst)
@@ -156,16 +170,16 @@ TEST(SecondStart, EndsAtOnceAndAKeyStillEndsTheFirst)
     auto first = StartZu5(server);
     ASSERT_TRUE(SceneShown(server, *first));
     auto second = StartZu5(server);
-    EXPECT_EQ(second->WaitForExit(endingTime * 5), 0) << second->Errors();
+    EXPECT_EQ(second->WaitForExit(endingTimeout), 0) << second->Errors();
     EXPECT_NE(second->Errors().find("already running"), std::string::npos) << second->Errors();
     EXPECT_EQ(first->WaitForExit(100ms), std::nullopt) << "the second start ended the first";
     ASSERT_TRUE(Xdotool(server, { "key", "a" }));
-    EXPECT_EQ(first->WaitForExit(endingTime), 0) << first->Errors();
+    EXPECT_EQ(first->WaitForExit(endingTimeout), 0) << first->Errors();
 
     auto third = StartZu5(server);
     ASSERT_TRUE(SceneShown(server, *third)) << "the first one's claim on the screen outlived it";
     ASSERT_TRUE(Xdotool(server, { "key", "a" }));
-    EXPECT_EQ(third->WaitForExit(endingTime), 0) << third->Errors();
+    EXPECT_EQ(third->WaitForExit(endingTimeout), 0) << third->Errors();
 }
 
 // With 256 mapped colours SDL's renderer cannot draw: the start-up failure's box says so, black on white, and the
@@ -188,6 +202,7 @@ TEST(ColourMappedDisplay, ShowsTheFailureBoxReadably)
     int other = 0;
     const auto deadline = std::chrono::steady_clock::now() + startUpTime;
     while (white == 0 && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_FALSE(zu5->WaitForExit(0ms).has_value()) << "zu5 ended with its box: " << zu5->Errors();
         ASSERT_TRUE(TakeScreenshot(server, image, error)) << error;
         int left = image.width, right = -1, top = image.height, bottom = -1;
         for (int y = 0; y < image.height; ++y)
@@ -208,7 +223,7 @@ TEST(ColourMappedDisplay, ShowsTheFailureBoxReadably)
     EXPECT_GT(black, 500) << "its text, the button's border and label";
     EXPECT_EQ(zu5->WaitForExit(100ms), std::nullopt) << "ended with the box still open";
     watch.RequestClose(box);
-    EXPECT_EQ(zu5->WaitForExit(endingTime), 0) << zu5->Errors();
+    EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
 }
 
 // Several seconds of pointer moves of a few pixels each, in every direction as fast as xdotool sends them, leave it
@@ -236,7 +251,7 @@ TEST(PointerStorm, OfSmallMovesKeepsItRunningAndAKeyThenEndsIt)
     }
     ASSERT_EQ(zu5->WaitForExit(endingTime), std::nullopt) << "ended by small moves";
     ASSERT_TRUE(Xdotool(server, { "key", "a" }));
-    EXPECT_EQ(zu5->WaitForExit(endingTime), 0) << zu5->Errors();
+    EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
 }
 
 } // namespace

@@ -422,3 +422,41 @@ bool WindowWatch::PointerVisible()
     XFree(cursor);
     return visible;
 }
+
+bool CoverTheScreenAWhile(const XvfbServer& server, std::string& why)
+{
+    Display* display = XOpenDisplay(server.Display().c_str());
+    if (display == nullptr) {
+        why = "cannot connect to " + server.Display();
+        return false;
+    }
+    const int screen = DefaultScreen(display);
+    const int width = DisplayWidth(display, screen);
+    const int height = DisplayHeight(display, screen);
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, screen);
+    const Window cover = XCreateWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, CopyFromParent,
+        InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    bool shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        ScreenImage image;
+        if (!TakeScreenshot(server, image, why))
+            break;
+        shown = image.width == width && image.height == height;
+        for (std::size_t i = 0; shown && i < image.pixels.size(); ++i)
+            shown = image.pixels[i] == 0xFFFFFF;
+        if (!shown) {
+            why = "the white window over the screen never showed whole";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    XUnmapWindow(display, cover);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return shown;
+}

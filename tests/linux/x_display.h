@@ -89,5 +89,9 @@ private:
     std::unique_ptr<Connection> connection_;
 };
 
+// Maps a white window over the whole screen, above every other, waits until the screen shows it, and takes it away
+// again: what lay under it is left to be drawn anew by its owners. False with `why` when it never showed.
+bool CoverTheScreenAWhile(const XvfbServer& server, std::string& why);
+
 // Takes a screenshot of one window with xwd.
 bool TakeWindowScreenshot(const XvfbServer& server, unsigned long window, ScreenImage& image, std::string& error);

@@ -1,6 +1,7 @@
 // The loaders: surfaces sized from the picture, rows turned upright, the palette from the colour table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ TEST(LoadBitmapSurface, SizesTheSurfaceFromTheStoredRows)
         {32, 30, 32, 30},
         {640, 480, 640, 480},
         {8, 500, 8, 480},     // only the bottom 480 rows are kept
+        {650, 4, 640, 4},     // rows read at their stored length of 652, the columns past 640 left out
+        {641, 481, 640, 480}, // both clamps at once, with a stored row of 644
     };
     for (const Case& c : cases) {
         RunIsolated([c] {
@@ -80,6 +83,53 @@ TEST(Loaders, AMissingResourceFailsTheStartUpAndLeavesNothing)
         EXPECT_EQ(compat::Journal().messageBoxes.size(), 2u) << "each failure tells the user";
         EXPECT_TRUE(compat::LiveObjects().empty());
     });
+}
+
+// A damaged resource is refused whole: nothing is read beyond its bytes (the sanitizers would say so), start-up fails
+// the usual way, and nothing is left behind.
+TEST(Loaders, RefuseAResourceShorterThanItsHeaderSays)
+{
+    const std::vector<BYTE> whole = PackedBitmap(30, 30, Pattern);
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+        bool paletteLoads;
+    };
+    const auto cut = [&whole](std::size_t size) { return std::vector<BYTE>(whole.begin(), whole.begin() + size); };
+    const auto withSize = [&whole](LONG width, LONG height) {
+        std::vector<BYTE> bytes = whole;
+        std::memcpy(bytes.data() + 4, &width, sizeof width);
+        std::memcpy(bytes.data() + 8, &height, sizeof height);
+        return bytes;
+    };
+    const Case cases[] = {
+        {"part of the header", cut(20), false},
+        {"the header alone", cut(40), false},
+        {"half the colour table", cut(40 + 512), false},
+        {"the colour table without rows", cut(1064), true},
+        {"all but the last byte of the rows", cut(whole.size() - 1), true},
+        {"a header that claims a row more", withSize(30, 31), true},
+        {"a header that claims wider rows", withSize(33, 30), true},
+        {"a header that claims 2^31 - 1 columns", withSize(0x7FFFFFFF, 1), true},
+        {"a header that claims 2^31 - 1 rows", withSize(4, 0x7FFFFFFF), true},
+        {"no columns", withSize(0, 30), true},
+        {"a negative height", withSize(30, -30), true},
+    };
+    for (const Case& c : cases) {
+        RunIsolated([&c] {
+            compat::Reset();
+            compat::SetResources({{"PICTURE", c.bytes}});
+            LPDIRECTDRAW2 directDraw = MakeDirectDraw();
+            EXPECT_EQ(LoadBitmapSurface(directDraw, "picture"), nullptr) << c.what;
+            EXPECT_EQ(compat::Journal().messageBoxes.size(), 1u) << c.what;
+            LPDIRECTDRAWPALETTE palette = LoadBitmapPalette(directDraw, "picture");
+            EXPECT_EQ(palette != nullptr, c.paletteLoads) << c.what;
+            if (palette)
+                palette->Release();
+            directDraw->Release();
+            EXPECT_TRUE(compat::LiveObjects().empty()) << c.what;
+        });
+    }
 }
 
 TEST(LoadBitmapPalette, TakesTheColourTableAsRedGreenBlue)

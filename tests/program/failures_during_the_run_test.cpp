@@ -93,46 +93,120 @@ TEST(FailuresDuringTheRun, AFailedCopyLeavesOutWhatItWouldHaveDrawn)
     }
 }
 
-// Lost surfaces and failed calls of every kind the frame makes, at seeded random uses after start-up: the program
-// never stops, every transition still lasts its 200 frames, and the end releases everything.
-TEST(FailuresDuringTheRun, EveryKindAtRandomLeavesTheScheduleAndTheShutdownIntact)
+namespace {
+
+using Palette = std::array<std::array<BYTE, 3>, 256>;
+
+// The colours after `transitions` whole transitions: red takes green, green blue, blue red, each time.
+Palette Rotated(Palette colours, int transitions)
 {
-    for (unsigned seed : { 11u, 12u, 13u }) {
-        RunIsolated([seed] {
+    for (int t = 0; t < transitions; ++t)
+        for (auto& c : colours)
+            c = { c[1], c[2], c[0] };
+    return colours;
+}
+
+Palette Scaled(const Palette& colours, int k)
+{
+    Palette scaled {};
+    for (int i = 0; i < 256; ++i)
+        for (int channel = 0; channel < 3; ++channel)
+            scaled[i][channel] = static_cast<BYTE>(colours[i][channel] * k / 100);
+    return scaled;
+}
+
+Palette ColoursOf(const compat::Frame& shown)
+{
+    Palette colours {};
+    for (int i = 0; i < 256; ++i)
+        colours[i] = { shown.palette[i].peRed, shown.palette[i].peGreen, shown.palette[i].peBlue };
+    return colours;
+}
+
+// The present is the last copy of a frame: the fifth during a transition, which makes no whole-canvas copy, else the
+// sixth.
+bool IsThePresent(int copyIndex)
+{
+    return copyIndex == (transitionActive ? 4 : 5);
+}
+
+} // namespace
+
+// Lost surfaces and failed calls of every kind the frame makes, at seeded random uses after start-up, with the first
+// palette read of some transitions failed on purpose. The present alone never fails, so frames are presents: every
+// transition starts on time and lasts exactly 200 frames, every third brings the loaded colours back, and the end
+// releases everything.
+TEST(FailuresDuringTheRun, EveryKindAtRandomLeavesTheScheduleTheColoursAndTheShutdownIntact)
+{
+    struct Case {
+        unsigned seed;
+        std::set<int> failedFirstReads; // transitions (0 first) whose saving read fails
+    };
+    const Case cases[] = { { 11u, {} }, { 12u, { 0 } }, { 13u, { 1, 2 } }, { 14u, { 0, 1, 2, 3 } } };
+    for (const Case& c : cases) {
+        RunIsolated([c] {
             compat::Reset();
             compat::SetTicks(1, 1);
-            std::mt19937 random(seed);
+            std::mt19937 random(c.seed);
             std::bernoulli_distribution fails(0.05);
-            // Unlock stays out: a surface whose unlock fails stays locked in the layer, so copies from it, the
-            // presents among them, fail from then on, and these runs count their frames by presents.
+            // Unlock stays out: a surface whose unlock fails stays locked in the layer, so copies from it fail from
+            // then on, the presents among them.
             const std::set<std::string> frameCalls = { "BltFast", "Lock", "GetEntries", "SetEntries", "SetPalette" };
             int injected = 0;
+            CopyCounter copies;
+            std::uint32_t readsFailedIn = UINT32_MAX;
             compat::SetFailurePlan([&](const std::string& call, int) -> HRESULT {
+                const std::uint32_t frame = compat::FramesPresented();
                 // From the first frame on: start-up failures are the start-up tests' matter.
-                if (compat::FramesPresented() == 0 || frameCalls.count(call) == 0 || !fails(random))
+                if (frame == 0 || frameCalls.count(call) == 0)
+                    return 0;
+                if (call == "BltFast" && IsThePresent(copies.Next()))
+                    return 0;
+                const bool transitionStart = frame >= firstTrigger && (frame - firstTrigger) % cycle == 0;
+                const int transition = static_cast<int>((frame - firstTrigger) / cycle);
+                if (call == "GetEntries" && transitionStart && c.failedFirstReads.count(transition)
+                    && readsFailedIn != frame) {
+                    readsFailedIn = frame;
+                    ++injected;
+                    return DDERR_SURFACELOST;
+                }
+                // A failed last write leaves the colours one step short of the rotation, and every later
+                // transition starts from those; that write is the palette-write test's matter.
+                const bool lastFadeStep = frame >= firstTrigger && (frame - firstTrigger) % cycle == 200;
+                if ((call == "SetEntries" && lastFadeStep) || !fails(random))
                     return 0;
                 ++injected;
                 return failureResults[random() % 2];
             });
-            const int frames = static_cast<int>(firstTrigger + 2 * cycle + 20);
+            const int transitions = 4;
+            const int frames = static_cast<int>(firstTrigger + (transitions - 1) * cycle + 220);
             std::vector<int> active;
-            compat::SetPresentHook([&](const compat::Frame&) { active.push_back(transitionActive); });
+            std::vector<Palette> colours;
+            compat::SetPresentHook([&](const compat::Frame& shown) {
+                active.push_back(transitionActive);
+                colours.push_back(ColoursOf(shown));
+            });
             ExpectCleanEnd(RunProgram("/s", frames));
-            EXPECT_GT(injected, 500) << "seed " << seed;
-            // A failed present shows nothing, so the frames are counted by presents, which are fewer.
-            ASSERT_GT(active.size(), firstTrigger + cycle + 200);
-            int transitions = 0;
-            for (std::size_t f = 1; f < active.size(); ++f)
-                if (active[f] == 1 && active[f - 1] == 0) {
-                    ++transitions;
-                    std::size_t end = f;
-                    while (end < active.size() && active[end] == 1)
-                        ++end;
-                    if (end < active.size()) {
-                        EXPECT_LE(end - f, 200u) << "seed " << seed << ": a transition from frame " << f;
-                    }
+            EXPECT_GT(injected, 500) << "seed " << c.seed;
+            ASSERT_EQ(active.size(), static_cast<std::size_t>(frames)) << "seed " << c.seed;
+            const Palette loaded = colours[0];
+            for (int t = 0; t < transitions; ++t) {
+                const std::uint32_t start = firstTrigger + t * cycle;
+                const std::string where = "seed " + std::to_string(c.seed) + ", transition " + std::to_string(t);
+                EXPECT_EQ(active[start - 1], 0) << where;
+                for (std::uint32_t f = start; f < start + 200; ++f)
+                    ASSERT_EQ(active[f], 1) << where << ", frame " << f;
+                EXPECT_EQ(active[start + 200], 0) << where << " lasts 200 frames";
+                // Halfway into the darkening the picture is still there, in the colours the transition started from.
+                const std::uint32_t darkening = start + 50;
+                if (colours[darkening] != colours[darkening - 1]) {
+                    EXPECT_EQ(colours[darkening], Scaled(Rotated(loaded, t), 50)) << where;
                 }
-            EXPECT_GE(transitions, 2) << "seed " << seed;
+                EXPECT_EQ(colours[start + 200], Rotated(loaded, t + 1)) << where;
+                if ((t + 1) % 3 == 0) {
+                    EXPECT_EQ(colours[start + 200], loaded) << where << ": the loaded colours are back";
+                }
+            }
         });
     }
 }
@@ -199,6 +273,45 @@ TEST(FailuresDuringTheRun, SkippedWaveStepsLagForTheRestOfTheRun)
                 EXPECT_EQ(last.shrinking, 1) << "transition " << t;
             }
             EXPECT_EQ(last, loaded) << "three transitions bring the loaded colours back";
+        });
+    }
+}
+
+// A first palette read that fails keeps the colours the fade last left, the palette as loaded before the first
+// transition: the transition still fades from the picture's colours and leaves them rotated, and nothing goes black
+// for good.
+TEST(FailuresDuringTheRun, AFailedFirstPaletteReadFadesFromTheColoursLastLeft)
+{
+    const std::vector<std::set<int>> cases = { { 0 }, { 1 }, { 0, 1, 2 } };
+    for (const auto& failedTransitions : cases) {
+        RunIsolated([failedTransitions] {
+            compat::Reset();
+            compat::SetTicks(1, 1);
+            std::uint32_t failedIn = UINT32_MAX;
+            compat::SetFailurePlan([&](const std::string& call, int) -> HRESULT {
+                const std::uint32_t frame = compat::FramesPresented();
+                if (call != "GetEntries" || frame < firstTrigger || (frame - firstTrigger) % cycle != 0
+                    || failedTransitions.count(static_cast<int>((frame - firstTrigger) / cycle)) == 0
+                    || failedIn == frame)
+                    return 0;
+                failedIn = frame;
+                return DDERR_SURFACELOST;
+            });
+            std::vector<Palette> colours;
+            compat::SetPresentHook([&](const compat::Frame& shown) { colours.push_back(ColoursOf(shown)); });
+            const int frames = static_cast<int>(firstTrigger + 3 * cycle);
+            ExpectCleanEnd(RunProgram("/s", frames));
+            ASSERT_EQ(colours.size(), static_cast<std::size_t>(frames));
+            const Palette loaded = colours[0];
+            for (int t = 0; t < 3; ++t) {
+                const std::uint32_t start = firstTrigger + t * cycle;
+                for (int step = 0; step <= 200; ++step) {
+                    const Palette expected = step <= 100 ? Scaled(Rotated(loaded, t), 100 - step)
+                                                         : Scaled(Rotated(loaded, t + 1), step - 100);
+                    ASSERT_EQ(colours[start + step], expected) << "transition " << t << ", step " << step;
+                }
+            }
+            EXPECT_EQ(colours.back(), loaded) << "three transitions bring the loaded colours back";
         });
     }
 }

@@ -259,7 +259,7 @@ TEST(StartupFailure, EveryCallThatCanFailAtStartUp)
     EXPECT_EQ(names,
         (std::set<std::string> { "RegisterClassExA", "CreateWindowExA", "DirectDrawCreate", "SetCooperativeLevel",
             "QueryInterface", "SetDisplayMode", "CreateSurface", "GetAttachedSurface", "FindResourceA", "LoadResource",
-            "LockResource", "Lock", "Unlock", "CreatePalette", "SetPalette", "SetColorKey" }));
+            "LockResource", "SizeofResource", "Lock", "Unlock", "CreatePalette", "SetPalette", "SetColorKey" }));
     for (const auto& [call, use] : calls) {
         RunIsolated([call = call, use = use] {
             const std::string where = call + " #" + std::to_string(use);

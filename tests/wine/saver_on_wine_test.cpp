@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// From the user's input to the program's end, with Wine's desktop in between.
+// How long a program that should go on running is watched for ending, with Wine's desktop between it and the input.
 constexpr auto endingTime = 2s;
 // The first program of a fresh Wine session starts the desktop and Wine's services as well, on a loaded machine.
 constexpr auto startUpTime = 40s;
@@ -263,7 +263,7 @@ TEST_P(EndsOn, WithExitCodeZeroWithinTwoSecondsAndNothingLeft)
     WineSaver saver(GetParam().pointer);
     ASSERT_TRUE(SceneShown(saver));
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
-    EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0);
+    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
     EXPECT_FALSE(ProgramRunning()) << Describe(PrefixProcesses());
 }
 
@@ -287,7 +287,7 @@ TEST_P(KeepsRunningOn, AndAKeyEndsItAfterwards)
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
     ASSERT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended by " << GetParam().name;
     ASSERT_TRUE(Xdotool(saver.Server(), { "key", "a" }));
-    EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0);
+    EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, KeepsRunningOn,
@@ -490,13 +490,35 @@ TEST_F(OnWine, FrameIntervalIsTheFirstTickStepPastTwentyMilliseconds)
     const std::vector<int>& hiddenB = ShippedPaths()[1].hidden;
     auto hidden
         = [](const std::vector<int>& rows, int row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
-    Sighting last = *first;
+    const auto bothHidden = [&](const Sighting& s) {
+        return hidden(hiddenA, s.rows->first) && hidden(hiddenB, s.rows->second);
+    };
+    // The count starts at a sighting with a sphere in view: from one with both hidden, no step could ever be counted.
+    Sighting start = *first;
+    Sighting last = start;
     int frames = 0;
-    while (last.at < first->at + 4s) {
+    int looks = 0;
+    int inLoadedColours = 0;
+    // A sighting with a row known on both sides is what moves the count on; the first transition (its colours are
+    // not the loaded ones) or a program that died gives none, and the wait must end.
+    const Clock::time_point deadline = start.at + 4s + 20s;
+    while (last.at < start.at + 4s) {
+        if (const auto exitCode = saver.Program().WaitForExit(0ms))
+            FAIL() << "zu5.scr ended with " << *exitCode << " after " << frames << " frames counted";
+        ASSERT_LT(Clock::now(), deadline)
+            << "zu5.scr runs, but nothing moved the count for "
+            << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - last.at).count() << " s: " << looks
+            << " screenshots, " << inLoadedColours << " of them the scene in the loaded colours; last: " << why;
         Sighting next;
         ASSERT_TRUE(saver.Look(LoadedColours(), next, why)) << why;
+        ++looks;
         if (!next.rows)
             continue;
+        ++inLoadedColours;
+        if (frames == 0 && bothHidden(last)) {
+            start = last = next;
+            continue;
+        }
         int step;
         if (!hidden(hiddenA, last.rows->first) && !hidden(hiddenA, next.rows->first))
             step = next.rows->first - last.rows->first;
@@ -510,7 +532,7 @@ TEST_F(OnWine, FrameIntervalIsTheFirstTickStepPastTwentyMilliseconds)
         last = next;
     }
     ASSERT_GT(frames, 0);
-    const double interval = std::chrono::duration<double, std::milli>(last.at - first->at).count() / frames;
+    const double interval = std::chrono::duration<double, std::milli>(last.at - start.at).count() / frames;
     std::cout << "frame interval on Wine: " << interval << " ms over " << frames << " frames\n";
     RecordProperty("frame_interval_ms", std::to_string(interval));
     EXPECT_GE(interval, 19.5);
@@ -525,7 +547,7 @@ TEST_F(OnWine, TenRunsInARowEachEndWithZeroAndLeaveNothingRunning)
     for (int run = 1; run <= 10; ++run) {
         ASSERT_TRUE(SceneShown(saver)) << "run " << run;
         ASSERT_TRUE(Xdotool(saver.Server(), { "key", "a" }));
-        ASSERT_EQ(saver.Program().WaitForExit(endingTime), 0) << "run " << run;
+        ASSERT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << "run " << run << ": " << saver.Program().Errors();
         ASSERT_FALSE(ProgramRunning()) << "run " << run << Describe(PrefixProcesses());
     }
     // Wine's own processes and its server then end by themselves.

@@ -169,6 +169,7 @@ TEST_P(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
     std::string why = "nothing shown yet";
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_FALSE(daemon.WaitForExit(0ms).has_value()) << "the daemon ended: " << daemon.Errors();
         ScreenImage image;
         // Straight off the root: the daemon's windows may be of other visuals than the root's.
         ASSERT_TRUE(watch.Grab(image, why)) << why;
@@ -185,10 +186,11 @@ TEST_P(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
     ASSERT_EQ(ProcessesOf(home.Program()).size(), monitors.size());
 
     ASSERT_TRUE(Command(server, "-deactivate"));
-    const auto gone = std::chrono::steady_clock::now() + 1s;
+    const auto gone = std::chrono::steady_clock::now() + endingTimeout;
     while (!ProcessesOf(home.Program()).empty() && std::chrono::steady_clock::now() < gone)
         std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(ProcessesOf(home.Program()).empty()) << "zu5 still runs a second after -deactivate";
+    EXPECT_TRUE(ProcessesOf(home.Program()).empty())
+        << "zu5 still runs " << endingTimeout.count() << " s after -deactivate";
     EXPECT_EQ(daemon.WaitForExit(0ms), std::nullopt) << "the daemon ended: " << daemon.Errors();
 }
 

@@ -1,7 +1,6 @@
 // zu5-frames: runs the real program on the headless back end and writes the frames it presents.
 #include <windows.h>
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "compat/memory_backend.h"
+#include "tools/frames/frames_options.h"
 #include "tools/frames/gif_writer.h"
 #include "tools/frames/png_writer.h"
 
@@ -27,65 +27,6 @@ const char usage[] =
     "  --step S    GIF only: keep every S-th frame, each shown S times as long (default 1)\n"
     "  --half      GIF only: half width and height\n"
     "  --help      print this and exit\n";
-
-struct Options {
-    DWORD tick = 1;
-    std::uint32_t from = 0;
-    std::uint32_t count = 0;
-    std::string outDir;
-    std::string gifPath;
-    std::uint32_t step = 1;
-    bool half = false;
-    bool help = false;
-};
-
-bool ParseNumber(const char* text, std::uint64_t limit, std::uint64_t& value)
-{
-    if (!*text || std::strspn(text, "0123456789") != std::strlen(text))
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtoull(text, &end, 10);
-    return errno == 0 && value <= limit;
-}
-
-bool ParseOptions(int argc, char** argv, Options& options)
-{
-    bool haveCount = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-            return true;
-        }
-        if (name == "--half") {
-            options.half = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return false;
-        const char* value = argv[++i];
-        std::uint64_t number = 0;
-        if (name == "--tick" && ParseNumber(value, UINT32_MAX, number))
-            options.tick = static_cast<DWORD>(number);
-        else if (name == "--from" && ParseNumber(value, UINT32_MAX / 2, number))
-            options.from = static_cast<std::uint32_t>(number);
-        else if (name == "--count" && ParseNumber(value, UINT32_MAX / 2, number) && number > 0)
-            options.count = static_cast<std::uint32_t>(number), haveCount = true;
-        else if (name == "--step" && ParseNumber(value, 1000, number) && number > 0)
-            options.step = static_cast<std::uint32_t>(number);
-        else if (name == "--out" && *value)
-            options.outDir = value;
-        else if (name == "--gif" && *value)
-            options.gifPath = value;
-        else
-            return false;
-    }
-    const bool gif = !options.gifPath.empty();
-    if (!haveCount || gif == !options.outDir.empty())
-        return false;
-    return gif || (options.step == 1 && !options.half);
-}
 
 IndexedFrame CopyFrame(const compat::Frame& shown)
 {
@@ -111,8 +52,8 @@ std::string PngPath(const std::string& dir, std::uint32_t number)
 
 int main(int argc, char** argv)
 {
-    Options options;
-    if (!ParseOptions(argc, argv, options)) {
+    FramesOptions options;
+    if (!ParseFramesOptions(argc, argv, options)) {
         std::fputs(usage, stderr);
         return 2;
     }
