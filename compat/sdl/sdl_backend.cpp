@@ -19,6 +19,7 @@
 #include "compat/sdl/present/surface_present.h"
 #include "compat/sdl/present_path.h"
 #include "compat/sdl/sdl_input.h"
+#include "compat/sdl/shared_memory_present.h"
 
 namespace sdl {
 
@@ -37,6 +38,8 @@ struct Output {
     SDL_Texture* texture = nullptr;
     // For the window-surface path.
     SurfacePresent surface { pictureWidth, pictureHeight };
+    // For the shared-memory path.
+    SharedMemoryPresent sharedMemory { pictureWidth, pictureHeight };
     InputTranslator input;
 
     void Release();
@@ -75,6 +78,7 @@ void Output::Release()
     renderer = nullptr;
     texture = nullptr;
     surface.Close();
+    sharedMemory.Close();
     input = InputTranslator {};
     if (videoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -144,7 +148,7 @@ bool Open()
         return StepFailed(OnHostWindow() ? "taking the host's window" : "SDL_CreateWindow");
 
     // The present path, decided here once: the window's surface falls back on SDL's software renderer where its
-    // pixels are not 32-bit.
+    // pixels are not 32-bit, the shared memory on whatever renderer SDL can make.
     const PresentChoice choice = ChoosePresentPath(output.window, OnHostWindow());
     output.path = choice.path;
     output.renderer = choice.renderer;
@@ -152,8 +156,12 @@ bool Open()
         output.path = PresentPath::SoftwareRenderer;
         output.renderer = SDL_CreateRenderer(output.window, -1, SDL_RENDERER_SOFTWARE);
     }
+    if (output.path == PresentPath::SharedMemory && !output.sharedMemory.Open(output.window)) {
+        output.path = PresentPath::GpuRenderer;
+        output.renderer = SDL_CreateRenderer(output.window, -1, 0);
+    }
     conversion.Invalidate();
-    if (output.path == PresentPath::WindowSurface)
+    if (output.path == PresentPath::WindowSurface || output.path == PresentPath::SharedMemory)
         return true;
     if (output.renderer == nullptr)
         return StepFailed("SDL_CreateRenderer");
@@ -229,6 +237,8 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
     const sdl::RowSpan rows = sdl::conversion.Update(pixels, pitch, palette);
     if (output.path == sdl::PresentPath::WindowSurface) {
         output.surface.Present(sdl::conversion);
+    } else if (output.path == sdl::PresentPath::SharedMemory) {
+        output.sharedMemory.Present(sdl::conversion);
     } else {
         if (rows.first != rows.last) {
             SDL_Rect area { 0, rows.first, sdl::pictureWidth, rows.last - rows.first };
@@ -251,6 +261,8 @@ void PumpInput()
     while (SDL_PollEvent(&event)) {
         if (output.path == sdl::PresentPath::WindowSurface)
             output.surface.Notice(event);
+        else if (output.path == sdl::PresentPath::SharedMemory)
+            output.sharedMemory.Notice(event);
         sdl::WindowMessage message;
         if (output.input.Translate(event, message))
             compat::PostInputMessage(message.message, message.wParam, message.lParam);
