@@ -9,6 +9,7 @@
 
 #include "bench/fixture.h"
 #include "bench/ratios.h"
+#include "compat/sdl/present/monitor_layout.h"
 #include "compat/sdl/present/picture_fit.h"
 #include "compat/sdl/present/present_conversion.h"
 
@@ -129,6 +130,41 @@ void PresentFitted(benchmark::State& state)
     SDL_FreeSurface(target);
 }
 
+// The frame converted once and fitted into each of `monitors` monitors of 1920 x 1080 side by side in one window,
+// frames A and B in turn (or, with palettes:1, everything drawn): two monitors should cost little more than the
+// drawing of one more fit, the conversion being shared.
+void PresentOnMonitors(benchmark::State& state)
+{
+    const SizedPictures& p = Pictures(640, 480);
+    const int monitors = static_cast<int>(state.range(0));
+    const bool palettes = state.range(1) != 0;
+    std::vector<SDL_Rect> screens;
+    for (int i = 0; i < monitors; ++i)
+        screens.push_back({ 1920 * i, 0, 1920, 1080 });
+    sdl::MonitorLayout layout(p.width, p.height);
+    layout.SetMonitors(screens);
+    const SDL_Rect bounds = layout.Bounds();
+    layout.SetWindow(bounds.x, bounds.y, bounds.w, bounds.h);
+    sdl::PresentConversion conversion(p.width, p.height);
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(bounds.w) * bounds.h);
+    PALETTEENTRY palette[2][256];
+    std::memcpy(palette[0], LoadedPalette(), sizeof palette[0]);
+    for (int i = 0; i < 256; ++i)
+        palette[1][i] = { static_cast<BYTE>(palette[0][i].peRed / 2), palette[0][i].peGreen, palette[0][i].peBlue, 0 };
+    SDL_Rect rects[16];
+    bool second = false;
+    for (auto _ : state) {
+        second = !second;
+        const BYTE* frame = palettes || !second ? p.frameA.data() : p.frameB.data();
+        conversion.Update(frame, p.width, palette[palettes && second]);
+        for (std::size_t i = 0; i < layout.Monitors().size(); ++i) {
+            const SDL_Rect monitor = layout.MonitorInWindow(i);
+            benchmark::DoNotOptimize(layout.Monitors()[i].fit.Draw(conversion, palettes, window.data() + monitor.x,
+                bounds.w, rects, 16));
+        }
+    }
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     b->Args({ 640, 480 })->Args({ 1280, 960 })->Args({ 2560, 1920 })->ArgNames({ "w", "h" });
@@ -146,3 +182,4 @@ BENCHMARK(PresentFitted)
     ->Args({ 640, 480, 1 })
     ->Args({ 1280, 720, 1 })
     ->ArgNames({ "w", "h", "palettes" });
+BENCHMARK(PresentOnMonitors)->Args({ 1, 0 })->Args({ 2, 0 })->Args({ 1, 1 })->Args({ 2, 1 })->ArgNames({ "monitors", "palettes" });

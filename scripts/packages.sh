@@ -5,10 +5,12 @@ zu5_packages=(
   make cmake g++ pkg-config file
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core libpng-dev libgif-dev
-  libsdl2-dev libx11-dev
+  libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev
   xscreensaver xscreensaver-data dpkg-dev
   g++-mingw-w64-i686 mingw-w64-tools
-  xvfb xdotool x11-apps xfonts-base
+  xvfb xdotool x11-apps xfonts-base x11-xserver-utils
+  openbox xfwm4 xfconf dbus-daemon xserver-xorg-core xserver-xorg-video-dummy
+  sway xwayland wayvnc grim
   wine wine32:i386
 )
 

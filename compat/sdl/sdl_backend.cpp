@@ -3,6 +3,7 @@
 #include "compat/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,12 +15,15 @@
 #include "compat/linux/quit_signals.h"
 #include "compat/sdl/desktop_depth.h"
 #include "compat/sdl/host_window.h"
+#include "compat/sdl/input_gate.h"
 #include "compat/sdl/message_box.h"
+#include "compat/sdl/present/monitor_layout.h"
 #include "compat/sdl/present/present_conversion.h"
 #include "compat/sdl/present/surface_present.h"
 #include "compat/sdl/present_path.h"
 #include "compat/sdl/sdl_input.h"
 #include "compat/sdl/shared_memory_present.h"
+#include "compat/sdl/x11_desktop.h"
 
 namespace sdl {
 
@@ -37,10 +41,19 @@ struct Output {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     // For the window-surface path.
-    SurfacePresent surface { pictureWidth, pictureHeight };
+    SurfacePresent surface;
     // For the shared-memory path.
     SharedMemoryPresent sharedMemory { pictureWidth, pictureHeight };
+    // The monitors the window covers, each with the picture fitted into it.
+    MonitorLayout layout { pictureWidth, pictureHeight };
     InputTranslator input;
+    // On X11, SDL's connection: the keys and the pointer as the server has them, and its raw events for the gate.
+    ::Display* x11 = nullptr;
+    InputGate gate;
+    // Over several monitors: whether the window manager is asked to span them, or the window is kept from it.
+    X11Desktop desktop;
+    bool spanned = false;
+    bool unmanaged = false;
 
     void Release();
 };
@@ -79,7 +92,13 @@ void Output::Release()
     texture = nullptr;
     surface.Close();
     sharedMemory.Close();
+    layout = MonitorLayout { pictureWidth, pictureHeight };
     input = InputTranslator {};
+    x11 = nullptr;
+    gate = InputGate {};
+    desktop = X11Desktop {};
+    spanned = false;
+    unmanaged = false;
     if (videoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted = false;
@@ -114,6 +133,11 @@ bool Open()
     }
     if (request.claimScreen != nullptr)
         request.claimScreen();
+    output.desktop = OnHostWindow() ? X11Desktop {} : ReadX11Desktop();
+    // With RandR SDL lists the displays of every X screen and opens a window on the first screen its position lies
+    // on, whatever screen DISPLAY names; without it SDL knows only that screen, which is the one drawn on and claimed.
+    if (output.desktop.severalScreens)
+        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     // The window is an X window, whatever other desktop the environment names.
     if (OnHostWindow())
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -135,17 +159,37 @@ bool Open()
     if (!DesktopDepthSupported(format))
         return OpenFailed(
             "the display's pixel format (%s) is not one SDL draws on; zu5 needs 15 bits per pixel or more", format);
+    if (std::strcmp(driver, "x11") != 0)
+        output.desktop = X11Desktop {};
     // A window of zu5's own starts as large as the whole display, so that it covers it even where no window manager
-    // makes it full screen; it stays hidden until the renderer or the surface maps the pointer to picture
-    // coordinates, so that no motion escapes that.
+    // makes it full screen; it stays hidden until the layout maps the pointer to picture coordinates, so that no
+    // motion escapes that.
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) != 0)
         return StepFailed("SDL_GetDisplayBounds");
+    output.layout.SetMonitors(output.desktop.monitors);
+    Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN;
+    // SDL's full screen covers one of its displays; over several monitors the window covers all of them, made full
+    // screen over them by a window manager that can, kept from one that cannot, so that it does not move it onto one.
+    if (output.desktop.monitors.size() > 1) {
+        bounds = output.layout.Bounds();
+        flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+        output.spanned = output.desktop.spansMonitors;
+        output.unmanaged = output.desktop.managed && !output.desktop.spansMonitors;
+        if (output.unmanaged)
+            SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+    }
     output.window = OnHostWindow() ? OpenHostWindow(request.hostWindow)
-                                   : SDL_CreateWindow("ZU5", bounds.x, bounds.y, bounds.w, bounds.h,
-                                       SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
+                                   : SDL_CreateWindow("ZU5", bounds.x, bounds.y, bounds.w, bounds.h, flags);
     if (output.window == nullptr)
         return StepFailed(OnHostWindow() ? "taking the host's window" : "SDL_CreateWindow");
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!OnHostWindow() && SDL_GetWindowWMInfo(output.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        output.x11 = info.info.x11.display;
+        // The gate sees the server's key events before SDL's events made of them.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
 
     // The present path, decided here once: the window's surface falls back on SDL's software renderer where its
     // pixels are not 32-bit, the shared memory on whatever renderer SDL can make.
@@ -165,9 +209,6 @@ bool Open()
         return true;
     if (output.renderer == nullptr)
         return StepFailed("SDL_CreateRenderer");
-    // Scaled with its aspect kept; what the picture does not cover stays black.
-    if (SDL_RenderSetLogicalSize(output.renderer, pictureWidth, pictureHeight) != 0)
-        return StepFailed("SDL_RenderSetLogicalSize");
     // The texture in the window's own format, so that drawing it is a plain copy.
     output.texture = SDL_CreateTexture(
         output.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pictureWidth, pictureHeight);
@@ -176,12 +217,79 @@ bool Open()
     return true;
 }
 
+// The layout follows the window wherever the window manager puts it.
+void FollowWindow()
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(output.window, &x, &y);
+    SDL_GetWindowSize(output.window, &width, &height);
+    output.layout.SetWindow(x, y, width, height);
+}
+
+// x in the low 16 bits and y in the high 16 bits, each as a signed 16-bit number.
+LPARAM Position(int x, int y)
+{
+    return static_cast<LPARAM>((static_cast<DWORD>(y) & 0xFFFF) << 16 | (static_cast<DWORD>(x) & 0xFFFF));
+}
+
+// Where the pointer really is, in picture coordinates, from the server's root coordinates.
+bool TruePointer(int& x, int& y)
+{
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    const int screen = DefaultScreen(output.x11);
+    if (!XQueryPointer(
+            output.x11, RootWindow(output.x11, screen), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+        return false;
+    FollowWindow();
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(output.window, &left, &top);
+    x = rootX - left;
+    y = rootY - top;
+    output.layout.ToPicture(x, y);
+    return true;
+}
+
+bool KeysDown(InputGate::Keys& down)
+{
+    char keys[32];
+    XQueryKeymap(output.x11, keys);
+    for (unsigned key = 0; key < 256; ++key)
+        down[key] = (static_cast<unsigned char>(keys[key / 8]) >> (key % 8) & 1) != 0;
+    return true;
+}
+
+// The keys down and the pointer where it is as the window comes up: the first gives the held keys, the second the
+// program's first position, which every later one is measured from.
+void AnchorInput()
+{
+    if (output.x11 == nullptr)
+        return;
+    InputGate::Keys held;
+    KeysDown(held);
+    output.gate.TakeKeyboard(held);
+    output.gate.QueryKeysWith(KeysDown);
+    output.gate.QueryPointerWith(TruePointer);
+    int x = 0, y = 0;
+    if (!TruePointer(x, y))
+        return;
+    output.gate.Anchor(x, y);
+    compat::PostInputMessage(WM_MOUSEMOVE, 0, Position(x, y));
+}
+
 void Show()
 {
+    FollowWindow();
     // A host's window is shown as it is: mapped by the host, its pointer the host's.
     if (!OnHostWindow()) {
         SDL_ShowCursor(pointerVisible ? SDL_ENABLE : SDL_DISABLE);
         SDL_ShowWindow(output.window);
+        if (output.spanned)
+            SpanMonitors(output.window, output.desktop);
+        if (output.unmanaged)
+            TakeKeyboard(output.window);
+        AnchorInput();
     }
     // Black until the first picture, rather than whatever the window held; the surface paints its own.
     if (output.renderer != nullptr) {
@@ -236,7 +344,7 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
     // The palette is read here and nowhere else, so each picture is shown whole with the entries it was finished with.
     const sdl::RowSpan rows = sdl::conversion.Update(pixels, pitch, palette);
     if (output.path == sdl::PresentPath::WindowSurface) {
-        output.surface.Present(sdl::conversion);
+        output.surface.Present(sdl::conversion, output.layout);
     } else if (output.path == sdl::PresentPath::SharedMemory) {
         output.sharedMemory.Present(sdl::conversion);
     } else {
@@ -244,8 +352,12 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
             SDL_Rect area { 0, rows.first, sdl::pictureWidth, rows.last - rows.first };
             SDL_UpdateTexture(output.texture, &area, sdl::conversion.Row(rows.first), sdl::conversion.Pitch());
         }
+        // Scaled into each monitor with its aspect kept; what the picture does not cover stays black.
         SDL_RenderClear(output.renderer);
-        SDL_RenderCopy(output.renderer, output.texture, nullptr, nullptr);
+        for (std::size_t i = 0; i < output.layout.Monitors().size(); ++i) {
+            const SDL_Rect area = output.layout.PictureInWindow(i);
+            SDL_RenderCopy(output.renderer, output.texture, nullptr, &area);
+        }
         SDL_RenderPresent(output.renderer);
     }
     sdl::Presented();
@@ -259,14 +371,29 @@ void PumpInput()
         compat::PostInputMessage(WM_CLOSE, 0, 0);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_SYSWMEVENT) {
+            if (output.x11 != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11)
+                output.gate.NoteRaw(event.syswm.msg->msg.x11.event);
+            continue;
+        }
         if (output.path == sdl::PresentPath::WindowSurface)
             output.surface.Notice(event);
         else if (output.path == sdl::PresentPath::SharedMemory)
             output.sharedMemory.Notice(event);
+        sdl::FollowWindow();
+        if (output.x11 != nullptr) {
+            if (!output.gate.Admit(event, output.layout))
+                continue;
+        } else if (event.type == SDL_MOUSEMOTION) {
+            output.layout.ToPicture(event.motion.x, event.motion.y);
+        } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+            output.layout.ToPicture(event.button.x, event.button.y);
+        }
         sdl::WindowMessage message;
         if (output.input.Translate(event, message))
             compat::PostInputMessage(message.message, message.wParam, message.lParam);
     }
+    output.gate.EndBatch(SDL_GetTicks());
     // A host that takes its window away has ended the hack, as its SIGTERM would have.
     if (sdl::HostWindowGone())
         compat::PostInputMessage(WM_CLOSE, 0, 0);

@@ -229,24 +229,11 @@ void SharedMemoryPresent::Present(const PresentConversion& picture)
     wl_display_flush(display_);
 }
 
-void SharedMemoryPresent::Notice(SDL_Event& event)
+void SharedMemoryPresent::Notice(const SDL_Event& event)
 {
-    switch (event.type) {
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED
-            && (event.window.data1 != width_ || event.window.data2 != height_))
-            Resize(event.window.data1, event.window.data2);
-        break;
-    case SDL_MOUSEMOTION:
-        fit_.ToPicture(event.motion.x, event.motion.y);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        fit_.ToPicture(event.button.x, event.button.y);
-        break;
-    default:
-        break;
-    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED
+        && (event.window.data1 != width_ || event.window.data2 != height_))
+        Resize(event.window.data1, event.window.data2);
 }
 
 } // namespace sdl

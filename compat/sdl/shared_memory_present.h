@@ -37,8 +37,8 @@ public:
     // Shows what `picture`'s last Update rewrote, or all of it on a new size.
     void Present(const PresentConversion& picture);
 
-    // Follows the window's size, and puts pointer positions in picture coordinates.
-    void Notice(SDL_Event& event);
+    // Follows the window's size.
+    void Notice(const SDL_Event& event);
 
 private:
     static constexpr int rectCapacity = 16;

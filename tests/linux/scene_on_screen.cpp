@@ -298,6 +298,11 @@ std::optional<std::pair<int, int>> RowsInFit(const ScreenImage& window, Fit fit,
 
 } // namespace
 
+std::optional<std::pair<int, int>> FittedShownRows(const ScreenImage& window, std::string& why)
+{
+    return RowsInFit(window, FitPicture(window.width, window.height), why);
+}
+
 std::optional<std::pair<int, int>> ScaledShownRows(const ScreenImage& window, std::string& why)
 {
     for (Fit fit : PossibleFits(window.width, window.height))

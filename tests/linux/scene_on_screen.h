@@ -49,3 +49,5 @@ Fit FitPicture(int windowWidth, int windowHeight);
 // window shows: each pixel inside the picture has the colour of the scene pixel it samples or of one beside it, every
 // pixel outside is black, and the one-pixel seams between them may be either. Nullopt with `why` otherwise.
 std::optional<std::pair<int, int>> ScaledShownRows(const ScreenImage& window, std::string& why);
+// The same for a window that our own presenter fills: the fit exactly as FitPicture makes it, which it checks alone.
+std::optional<std::pair<int, int>> FittedShownRows(const ScreenImage& window, std::string& why);

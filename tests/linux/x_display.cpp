@@ -13,17 +13,33 @@
 #include <cstring>
 #include <thread>
 
+namespace {
+
+std::vector<std::string> XvfbCommand(int width, int height, int depth, const std::vector<std::string>& extraArguments)
+{
+    // -noreset keeps the server's state, the pointer's place included, whenever the last of the tools' connections
+    // closes.
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+    std::vector<std::string> argv { ZU5_XVFB, "-screen", "0", screen, "-nolisten", "tcp", "-noreset" };
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+    return argv;
+}
+
+} // namespace
+
 XvfbServer::XvfbServer(int width, int height, int depth, const std::vector<std::string>& extraArguments)
+    : XvfbServer(XvfbCommand(width, height, depth, extraArguments))
+{
+}
+
+XvfbServer::XvfbServer(const std::vector<std::string>& command)
 {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return;
-    // With -displayfd the server picks a free display itself and writes its number once it accepts connections;
-    // -noreset keeps its state, the pointer's place included, whenever the last of the tools' connections closes.
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    std::vector<std::string> argv { ZU5_XVFB, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
-        "-noreset" };
-    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+    // With -displayfd the server picks a free display itself and writes its number once it accepts connections.
+    std::vector<std::string> argv = command;
+    argv.insert(argv.end(), { "-displayfd", "3" });
     server_ = std::make_unique<ChildProcess>(argv, EnvironmentChanges {}, pipeEnds[1]);
     close(pipeEnds[1]);
     std::string number;

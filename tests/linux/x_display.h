@@ -14,6 +14,8 @@ public:
     // Starts Xvfb with one screen of `width` x `height` at `depth` bits on a display number it finds free, with
     // `extraArguments` after its own; Running() tells whether it came up.
     XvfbServer(int width, int height, int depth = 24, const std::vector<std::string>& extraArguments = {});
+    // Another X server that takes -displayfd, started with `argv` and that option after it.
+    explicit XvfbServer(const std::vector<std::string>& argv);
     bool Running() const { return !display_.empty(); }
     // ":N"
     const std::string& Display() const { return display_; }

@@ -1,14 +1,17 @@
-// zu5 under the real X11 screen-saver daemon, run as an unprivileged user on an Xvfb server of the test's own:
-// activated, the screen shows the scene scaled; deactivated, zu5 is gone.
+// zu5 under the real X11 screen-saver daemon, run as an unprivileged user on an Xvfb server of the test's own, with one
+// monitor or two: activated, each monitor shows the scene scaled into it; deactivated, every zu5 is gone.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <ostream>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "tests/linux/child_process.h"
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/x_display.h"
+#include "tests/linux/xinerama_server.h"
 
 using namespace std::chrono_literals;
 
@@ -92,13 +96,52 @@ bool Command(const XvfbServer& server, const std::string& request)
     return RunTool({ ZU5_XSCREENSAVER_COMMAND, request }, server.Environment(), output) == 0;
 }
 
-TEST(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
+// A screen of its own size and Xvfb's further arguments (Xinerama's screens), and where its monitors lie (none: the
+// screen is one).
+struct Layout {
+    std::string name;
+    int width;
+    int height;
+    // Xinerama's heads, side by side, on Xorg's dummy driver in place of Xvfb; none: one Xvfb screen.
+    std::vector<XineramaServer::Head> heads;
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
+ScreenImage Crop(const ScreenImage& image, const std::array<int, 4>& rect)
 {
+    const auto& [left, top, width, height] = rect;
+    ScreenImage part;
+    part.width = width;
+    part.height = height;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            part.pixels.push_back(image.At(x, y));
+    return part;
+}
+
+class Daemon : public testing::TestWithParam<Layout> {};
+
+// One zu5 per monitor, each showing the scene scaled into its monitor; all of them gone on deactivation.
+TEST_P(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
+{
+    const Layout& layout = GetParam();
+    std::vector<std::array<int, 4>> monitors;
+    for (const XineramaServer::Head& head : layout.heads)
+        monitors.push_back({ monitors.empty() ? 0 : monitors.back()[0] + monitors.back()[2], 0, head.width, head.height });
+    if (monitors.empty())
+        monitors.push_back({ 0, 0, layout.width, layout.height });
     // The daemon will not run hacks as root; as root the test runs it as nobody.
     const passwd* user = geteuid() == 0 ? getpwnam("nobody") : nullptr;
     ASSERT_TRUE(geteuid() != 0 || user != nullptr) << "no user nobody to run the daemon as";
-    XvfbServer server(1280, 720);
-    ASSERT_TRUE(server.Running());
+    std::unique_ptr<XvfbServer> xvfb;
+    std::unique_ptr<XineramaServer> xorg;
+    if (layout.heads.empty())
+        xvfb = std::make_unique<XvfbServer>(layout.width, layout.height);
+    else
+        xorg = std::make_unique<XineramaServer>(layout.heads);
+    ASSERT_TRUE(xvfb != nullptr ? xvfb->Running() : xorg->Running()) << "the X server did not start";
+    const XvfbServer& server = xvfb != nullptr ? *xvfb : xorg->Server();
     DaemonHome home(user);
     ASSERT_TRUE(home.Ready());
 
@@ -121,17 +164,25 @@ TEST(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
         activated = Command(server, "-activate");
     ASSERT_TRUE(activated) << "the daemon took no -activate; its errors: " << daemon.Errors();
 
+    WindowWatch watch(server);
+    ASSERT_TRUE(watch.Connected());
     std::string why = "nothing shown yet";
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() < deadline) {
         ScreenImage image;
-        ASSERT_TRUE(TakeScreenshot(server, image, why)) << why;
-        shown = ScaledShownRows(image, why).has_value();
+        // Straight off the root: the daemon's windows may be of other visuals than the root's.
+        ASSERT_TRUE(watch.Grab(image, why)) << why;
+        shown = true;
+        for (std::size_t i = 0; i < monitors.size() && shown; ++i) {
+            shown = ScaledShownRows(Crop(image, monitors[i]), why).has_value();
+            if (!shown)
+                why = "monitor " + std::to_string(i) + ": " + why;
+        }
         if (!shown)
             std::this_thread::sleep_for(100ms);
     }
     ASSERT_TRUE(shown) << why << "; the daemon's errors: " << daemon.Errors();
-    ASSERT_EQ(ProcessesOf(home.Program()).size(), 1u);
+    ASSERT_EQ(ProcessesOf(home.Program()).size(), monitors.size());
 
     ASSERT_TRUE(Command(server, "-deactivate"));
     const auto gone = std::chrono::steady_clock::now() + 1s;
@@ -140,5 +191,12 @@ TEST(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
     EXPECT_TRUE(ProcessesOf(home.Program()).empty()) << "zu5 still runs a second after -deactivate";
     EXPECT_EQ(daemon.WaitForExit(0ms), std::nullopt) << "the daemon ended: " << daemon.Errors();
 }
+
+INSTANTIATE_TEST_SUITE_P(Monitors, Daemon,
+    // The daemon finds its monitors through RandR's outputs or Xinerama, not the monitors `xrandr --setmonitor` makes.
+    testing::Values(Layout { "One", 1280, 720, {} },
+        Layout { "TwoXineramaHeads", 0, 0, { { 1280, 1024 }, { 1280, 1024 } } },
+        Layout { "XineramaHeadsOfTwoSizes", 0, 0, { { 1920, 1080 }, { 1280, 1024 } } }),
+    [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
 
 } // namespace

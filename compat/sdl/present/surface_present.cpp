@@ -1,4 +1,5 @@
-// The window's surface as the presenter's target: black bars painted when it is made, then the changed pixels only.
+// The window's surface as the presenter's target: black bars painted when it is made, then the changed pixels only,
+// monitor by monitor.
 #include "compat/sdl/present/surface_present.h"
 
 #include <cstdint>
@@ -14,11 +15,6 @@ bool Takes32BitPixels(const SDL_Surface* surface)
 
 } // namespace
 
-SurfacePresent::SurfacePresent(int pictureWidth, int pictureHeight)
-    : fit_(pictureWidth, pictureHeight)
-{
-}
-
 bool SurfacePresent::Open(SDL_Window* window)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
@@ -26,20 +22,11 @@ bool SurfacePresent::Open(SDL_Window* window)
         return false;
     window_ = window;
     surface_ = surface;
-    // The pointer is mapped from the start, before the first picture.
-    Resize(surface->w, surface->h);
+    repaint_ = true;
     return true;
 }
 
-void SurfacePresent::Resize(int width, int height)
-{
-    fit_.Resize(width, height);
-    width_ = width;
-    height_ = height;
-    repaint_ = true;
-}
-
-void SurfacePresent::Present(const PresentConversion& picture)
+void SurfacePresent::Present(const PresentConversion& picture, const MonitorLayout& layout)
 {
     // SDL makes the surface over after the window's size changed; its address may then be the old one.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -48,19 +35,45 @@ void SurfacePresent::Present(const PresentConversion& picture)
         repaint_ = true;
         return;
     }
-    if (surface->w != width_ || surface->h != height_)
-        Resize(surface->w, surface->h);
-    if (surface != surface_)
+    if (surface != surface_ || surface->w != width_ || surface->h != height_ || layout.Generation() != generation_)
         repaint_ = true;
     surface_ = surface;
+    width_ = surface->w;
+    height_ = surface->h;
+    generation_ = layout.Generation();
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         repaint_ = true;
         return;
     }
     if (repaint_)
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    const int count = fit_.Draw(
-        picture, repaint_, static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, rects_, rectCapacity);
+    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+    const int pitch = surface->pitch / 4;
+    int count = 0;
+    for (std::size_t i = 0; i < layout.Monitors().size(); ++i) {
+        const SDL_Rect monitor = layout.MonitorInWindow(i);
+        // The layout keeps only monitors the window covers; a surface that lags behind the window's size is skipped.
+        if (monitor.x < 0 || monitor.y < 0 || monitor.x + monitor.w > surface->w || monitor.y + monitor.h > surface->h)
+            continue;
+        std::uint32_t* corner = pixels + static_cast<std::ptrdiff_t>(monitor.y) * pitch + monitor.x;
+        // Each monitor's rectangles go after the last one's; the last rectangle takes in the rest when they run out.
+        const int room = rectCapacity - count;
+        const int first = room > 0 ? count : rectCapacity - 1;
+        SDL_Rect spare = rects_[first];
+        const int drawn = layout.Monitors()[i].fit.Draw(
+            picture, repaint_, corner, pitch, rects_ + first, room > 0 ? room : 1);
+        for (int r = first; r < first + drawn; ++r) {
+            rects_[r].x += monitor.x;
+            rects_[r].y += monitor.y;
+        }
+        if (room > 0) {
+            count += drawn;
+        } else if (drawn > 0) {
+            SDL_UnionRect(&spare, &rects_[first], &rects_[first]);
+        } else {
+            rects_[first] = spare;
+        }
+    }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     if (repaint_)
@@ -70,26 +83,11 @@ void SurfacePresent::Present(const PresentConversion& picture)
     repaint_ = false;
 }
 
-void SurfacePresent::Notice(SDL_Event& event)
+void SurfacePresent::Notice(const SDL_Event& event)
 {
-    switch (event.type) {
-    case SDL_WINDOWEVENT:
-        // What covered the window took its pixels with it; a new size is a new surface, and a new fit for the pointer.
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-            repaint_ = true;
-        else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            Resize(event.window.data1, event.window.data2);
-        break;
-    case SDL_MOUSEMOTION:
-        fit_.ToPicture(event.motion.x, event.motion.y);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        fit_.ToPicture(event.button.x, event.button.y);
-        break;
-    default:
-        break;
-    }
+    // What covered the window took its pixels with it.
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+        repaint_ = true;
 }
 
 } // namespace sdl

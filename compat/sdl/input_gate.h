@@ -1,0 +1,92 @@
+// Which of SDL's input events on X11 are the user's doing: keys already down when the window takes the keyboard, and
+// pointer positions that the window's mapping, focus and moves produce, are not.
+#ifndef ZU5_COMPAT_SDL_INPUT_GATE_H
+#define ZU5_COMPAT_SDL_INPUT_GATE_H
+
+#include <X11/Xlib.h>
+
+#include <SDL.h>
+
+#include <bitset>
+#include <functional>
+
+#include "compat/sdl/present/monitor_layout.h"
+
+namespace sdl {
+
+class InputGate {
+public:
+    // X key codes, as XQueryKeymap and KeymapNotify give them.
+    using Keys = std::bitset<256>;
+
+    // The window takes the keyboard with `held` down: their presses, and their autorepeat, are not the user's until
+    // they have been released. Replaces what was held before.
+    void TakeKeyboard(const Keys& held);
+    // An X event as it arrives, before SDL's events made of it.
+    void NoteRaw(const XEvent& event);
+    // The end of a batch of events at SDL tick `now`: a key's release that no autorepeat press followed is a release.
+    void EndBatch(Uint32 now);
+
+    // Whether SDL's event is passed on as a message. SDL reports keys it finds down at focus as presses; only a press
+    // that the server reported of a key not held counts. The positions of motion and buttons, window coordinates from
+    // SDL, become picture coordinates through `layout` and then `Place`'s; the window's showing, focus, moves and the
+    // pointer's entering it make the next position no move.
+    bool Admit(SDL_Event& event, const MonitorLayout& layout);
+
+    // The keys down now, as the server has them; false when that cannot be told.
+    using KeysQuery = std::function<bool(Keys& down)>;
+    // Asked again at the end of each batch for a while after the window came up or took the focus: Xwayland shows the
+    // keys held as the window took the keyboard only some time after the keymap it reports with the focus, and never
+    // reports their presses. Keys found down then whose press was not heard are held.
+    void QueryKeysWith(KeysQuery query) { keysQuery_ = std::move(query); }
+
+    // Where the pointer really is now, in picture coordinates; false when that cannot be told.
+    using PointerQuery = std::function<bool(int& x, int& y)>;
+    void QueryPointerWith(PointerQuery query) { query_ = std::move(query); }
+
+    // The program's first position: where the pointer really is when the window is shown, in picture coordinates.
+    void Anchor(int x, int y);
+    // The pointer really is at (x, y), which continues from the last position given, whatever lies between.
+    void Rebase(int x, int y);
+
+    // How long after the window's showing or focus the server may still correct a stale position: Xwayland reports
+    // where the pointer was when an X window last had it until the compositor tells it where the pointer is.
+    static constexpr Uint32 settleTime = 500;
+    // A position in picture coordinates as the program hears it: the same distances as the pointer moves, except
+    // across a discontinuity, which is left out.
+    void Place(int& x, int& y);
+
+private:
+    void ResolveRelease();
+
+    Keys held_;
+    // Keys whose press the server reported since the window took the keyboard.
+    Keys pressed_;
+    // Until this SDL tick the keys down are looked at again.
+    bool keysSettling_ = false;
+    Uint32 keysSettledBy_ = 0;
+    // The last raw key event, until the next raw event: SDL makes its own event of it in between.
+    enum class Raw { none, press, heldPress };
+    Raw lastRaw_ = Raw::none;
+    // A release of a held key, which the same key's press at the same server time would show to be autorepeat.
+    bool releasePending_ = false;
+    unsigned pendingKey_ = 0;
+    Time pendingTime_ = 0;
+
+    PointerQuery query_;
+    KeysQuery keysQuery_;
+    bool placed_ = false;
+    // The next event is the position SDL makes of the pointer's entering the window.
+    bool entering_ = false;
+    // Until this SDL tick, the first position is the one the server settles on after the window's showing or focus.
+    bool settling_ = false;
+    Uint32 settledBy_ = 0;
+    int lastX_ = 0;
+    int lastY_ = 0;
+    int offsetX_ = 0;
+    int offsetY_ = 0;
+};
+
+} // namespace sdl
+
+#endif

@@ -1,0 +1,157 @@
+// The window manager's extended hints (_NET_SUPPORTING_WM_CHECK, _NET_SUPPORTED) read, and the full-screen requests
+// sent as the hints describe them: _NET_WM_STATE to add _NET_WM_STATE_FULLSCREEN, _NET_WM_FULLSCREEN_MONITORS with
+// the Xinerama indices of the topmost, bottommost, leftmost and rightmost monitors.
+#include "compat/sdl/x11_desktop.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xinerama.h>
+
+#include <cstdlib>
+
+#include "compat/sdl/x11_monitors.h"
+
+namespace sdl {
+
+namespace {
+
+// The window that the window manager names as its own, when that window names itself again: else a stale property.
+bool WindowManagerRuns(Display* display, Window root)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    auto read = [&](Window from, Window& found) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        found = None;
+        if (XGetWindowProperty(display, from, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data)
+                == Success
+            && data != nullptr && format == 32 && count == 1)
+            found = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+        if (data != nullptr)
+            XFree(data);
+        return found != None;
+    };
+    Window own = None, again = None;
+    // An error from a window that went away is the answer "no".
+    auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const bool runs = read(root, own) && read(own, again) && again == own;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return runs;
+}
+
+bool Supports(Display* display, Window root, const char* name)
+{
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    const Atom wanted = XInternAtom(display, name, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after, &data)
+            == Success
+        && data != nullptr && format == 32) {
+        const auto* atoms = reinterpret_cast<unsigned long*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i)
+            found = atoms[i] == wanted;
+    }
+    if (data != nullptr)
+        XFree(data);
+    return found;
+}
+
+void SendToRoot(Display* display, Window window, const char* message, const long (&data)[5])
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, message, False);
+    event.xclient.format = 32;
+    for (int i = 0; i < 5; ++i)
+        event.xclient.data.l[i] = data[i];
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+} // namespace
+
+X11Desktop ReadX11Desktop()
+{
+    X11Desktop desktop;
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0')
+        return desktop;
+    Display* display = XOpenDisplay(name);
+    if (display == nullptr)
+        return desktop;
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    desktop.severalScreens = ScreenCount(display) > 1;
+    desktop.monitors = ReadMonitors(display, screen);
+    desktop.managed = WindowManagerRuns(display, root);
+    desktop.spansMonitors = desktop.managed && Supports(display, root, "_NET_WM_FULLSCREEN_MONITORS");
+    XCloseDisplay(display);
+    return desktop;
+}
+
+void SpanMonitors(SDL_Window* window, const X11Desktop& desktop)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* display = info.info.x11.display;
+    const Window own = info.info.x11.window;
+    // The hints number monitors as Xinerama does.
+    int count = 0;
+    XineramaScreenInfo* heads = XineramaQueryScreens(display, &count);
+    if (heads == nullptr)
+        return;
+    long top = -1, bottom = -1, left = -1, right = -1;
+    for (int i = 0; i < count; ++i) {
+        const XineramaScreenInfo& head = heads[i];
+        bool listed = false;
+        for (const SDL_Rect& monitor : desktop.monitors)
+            listed = listed
+                || (monitor.x == head.x_org && monitor.y == head.y_org && monitor.w == head.width
+                    && monitor.h == head.height);
+        if (!listed)
+            continue;
+        if (top < 0 || head.y_org < heads[top].y_org)
+            top = i;
+        if (bottom < 0 || head.y_org + head.height > heads[bottom].y_org + heads[bottom].height)
+            bottom = i;
+        if (left < 0 || head.x_org < heads[left].x_org)
+            left = i;
+        if (right < 0 || head.x_org + head.width > heads[right].x_org + heads[right].width)
+            right = i;
+    }
+    XFree(heads);
+    if (top < 0)
+        return;
+    constexpr long add = 1;
+    constexpr long fromApplication = 1;
+    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    SendToRoot(display, own, "_NET_WM_FULLSCREEN_MONITORS", { top, bottom, left, right, fromApplication });
+    SendToRoot(display, own, "_NET_WM_STATE", { add, static_cast<long>(fullscreen), 0, fromApplication, 0 });
+    XFlush(display);
+}
+
+void TakeKeyboard(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* display = info.info.x11.display;
+    const Window own = info.info.x11.window;
+    // The window must be viewable for either; SDL has waited for its mapping.
+    XSetInputFocus(display, own, RevertToParent, CurrentTime);
+    XGrabKeyboard(display, own, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XFlush(display);
+}
+
+} // namespace sdl

@@ -1,0 +1,215 @@
+// Xvfb with RandR monitors set by xrandr, and openbox or xfwm4 on it, each with a home of its own; xfwm4 with a
+// session bus of its own, which its settings need.
+#include "tests/desktops/x_desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+const char* Name(WindowManager manager)
+{
+    switch (manager) {
+    case WindowManager::none:
+        return "none";
+    case WindowManager::openbox:
+        return "openbox";
+    case WindowManager::xfwm4:
+        return "xfwm4";
+    }
+    return "?";
+}
+
+namespace {
+
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The window that a property of `from` names, or None.
+Window NamedWindow(Display* display, Window from, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window found = None;
+    if (XGetWindowProperty(display, from, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data)
+            == Success
+        && data != nullptr && format == 32 && count == 1)
+        found = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+    if (data != nullptr)
+        XFree(data);
+    return found;
+}
+
+} // namespace
+
+bool WindowManagerRuns(const XvfbServer& server)
+{
+    Display* display = XOpenDisplay(server.Display().c_str());
+    if (display == nullptr)
+        return false;
+    auto previous = XSetErrorHandler(IgnoreErrors);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window own = NamedWindow(display, DefaultRootWindow(display), check);
+    const bool runs = own != None && NamedWindow(display, own, check) == own;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return runs;
+}
+
+XDesktop::XDesktop(
+    int width, int height, const std::vector<ScreenRect>& monitors, WindowManager manager, bool xinerama)
+{
+    if (xinerama) {
+        std::vector<XineramaServer::Head> heads;
+        for (const ScreenRect& monitor : monitors)
+            heads.push_back({ monitor.width, monitor.height });
+        xorg_ = std::make_unique<XineramaServer>(heads);
+    } else {
+        xvfb_ = std::make_unique<XvfbServer>(width, height);
+    }
+    if (!(xorg_ != nullptr ? xorg_->Running() : xvfb_->Running())) {
+        problem_ = xinerama ? "Xorg did not start" : "Xvfb did not start";
+        return;
+    }
+    monitors_ = monitors.empty() ? std::vector<ScreenRect> { { 0, 0, width, height } } : monitors;
+    char pattern[] = "/tmp/zu5-desktop-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        problem_ = "no home for the window manager";
+        return;
+    }
+    home_ = pattern;
+    if (!xinerama && !monitors.empty() && !SetMonitors(monitors))
+        return;
+    if (manager != WindowManager::none)
+        StartManager(manager);
+}
+
+XDesktop::~XDesktop()
+{
+    // The window manager before its bus, both before the server.
+    manager_.reset();
+    bus_.reset();
+    xorg_.reset();
+    xvfb_.reset();
+    if (!home_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(home_, error);
+    }
+}
+
+bool XDesktop::SetMonitors(const std::vector<ScreenRect>& monitors)
+{
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const ScreenRect& m = monitors[i];
+        // Sizes in millimetres as a monitor of about 96 dots an inch has them.
+        const std::string geometry = std::to_string(m.width) + "/" + std::to_string(m.width * 254 / 960) + "x"
+            + std::to_string(m.height) + "/" + std::to_string(m.height * 254 / 960) + "+" + std::to_string(m.x) + "+"
+            + std::to_string(m.y);
+        std::string output;
+        if (RunTool({ ZU5_XRANDR, "--setmonitor", "zu5-" + std::to_string(i), geometry, "none" },
+                Server().Environment(), output)
+            != 0) {
+            problem_ = "xrandr --setmonitor " + geometry + " failed";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XDesktop::StartManager(WindowManager manager)
+{
+    EnvironmentChanges environment = Server().Environment();
+    environment.insert(environment.end(),
+        { { "HOME", home_ }, { "XDG_CONFIG_HOME", home_ + "/.config" }, { "XDG_CACHE_HOME", home_ + "/.cache" },
+            { "XDG_RUNTIME_DIR", std::nullopt }, { "NO_AT_BRIDGE", "1" }, { "GTK_A11Y", "none" } });
+    std::vector<std::string> argv;
+    if (manager == WindowManager::openbox) {
+        argv = { ZU5_OPENBOX, "--sm-disable" };
+    } else {
+        // xfwm4 keeps its settings behind a session bus, and ends without one.
+        const std::string address = "unix:path=" + home_ + "/bus";
+        bus_ = std::make_unique<ChildProcess>(
+            std::vector<std::string> { ZU5_DBUS_DAEMON, "--session", "--nofork", "--address=" + address },
+            environment);
+        const auto busDeadline = std::chrono::steady_clock::now() + 10s;
+        while (!std::filesystem::exists(home_ + "/bus") && std::chrono::steady_clock::now() < busDeadline)
+            std::this_thread::sleep_for(20ms);
+        environment.push_back({ "DBUS_SESSION_BUS_ADDRESS", address });
+        argv = { ZU5_XFWM4, "--compositor=off", "--sm-client-disable" };
+    }
+    manager_ = std::make_unique<ChildProcess>(argv, environment);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (WindowManagerRuns(Server()))
+            return true;
+        if (manager_->WaitForExit(100ms)) {
+            problem_ = std::string(Name(manager)) + " ended: " + manager_->Errors();
+            return false;
+        }
+    }
+    problem_ = std::string(Name(manager)) + " did not take the screen";
+    return false;
+}
+
+ScreenImage Crop(const ScreenImage& image, const ScreenRect& rect)
+{
+    ScreenImage part;
+    part.width = rect.width;
+    part.height = rect.height;
+    part.pixels.reserve(static_cast<std::size_t>(rect.width) * rect.height);
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+        for (int x = rect.x; x < rect.x + rect.width; ++x)
+            part.pixels.push_back(image.At(x, y));
+    return part;
+}
+
+std::vector<ScreenRect> ShownWindowsNamed(const XvfbServer& server, const std::string& name)
+{
+    std::vector<ScreenRect> found;
+    Display* display = XOpenDisplay(server.Display().c_str());
+    if (display == nullptr)
+        return found;
+    auto previous = XSetErrorHandler(IgnoreErrors);
+    const Window root = DefaultRootWindow(display);
+    // Window managers put the window into frames of their own: the whole tree is searched.
+    std::vector<Window> pending { root };
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        char* windowName = nullptr;
+        XWindowAttributes attributes;
+        if (window != root && XFetchName(display, window, &windowName) && windowName != nullptr
+            && name == windowName && XGetWindowAttributes(display, window, &attributes)
+            && attributes.map_state == IsViewable) {
+            int x = 0, y = 0;
+            Window child = None;
+            XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+            found.push_back({ x, y, attributes.width, attributes.height });
+        }
+        if (windowName != nullptr)
+            XFree(windowName);
+        Window parent = None, rootReturn = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &rootReturn, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i)
+                pending.push_back(children[i]);
+            if (children != nullptr)
+                XFree(children);
+        }
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return found;
+}

@@ -1,0 +1,62 @@
+// Desktops as users have them, on an Xvfb server of each test's own: monitors that RandR 1.5 lists (as
+// `xrandr --setmonitor` makes them) and a real window manager, openbox or xfwm4.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/linux/child_process.h"
+#include "tests/linux/x_display.h"
+#include "tests/linux/xinerama_server.h"
+
+// A rectangle of the screen, in root coordinates.
+struct ScreenRect {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+enum class WindowManager { none, openbox, xfwm4 };
+
+const char* Name(WindowManager manager);
+
+class XDesktop {
+public:
+    // A screen of `width` x `height` with `monitors` (none: the screen's own, one) and `manager` running on it. The
+    // monitors are RandR's on Xvfb, or with `xinerama` Xinerama's heads on Xorg's dummy driver, side by side.
+    XDesktop(int width, int height, const std::vector<ScreenRect>& monitors, WindowManager manager,
+        bool xinerama = false);
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    // Everything came up; else Problem() says what did not.
+    bool Ready() const { return problem_.empty(); }
+    const std::string& Problem() const { return problem_; }
+    const XvfbServer& Server() const { return xorg_ != nullptr ? xorg_->Server() : *xvfb_; }
+    // The monitors the user looks at: those given, or the whole screen.
+    const std::vector<ScreenRect>& Monitors() const { return monitors_; }
+
+private:
+    bool SetMonitors(const std::vector<ScreenRect>& monitors);
+    bool StartManager(WindowManager manager);
+
+    std::unique_ptr<XvfbServer> xvfb_;
+    std::unique_ptr<XineramaServer> xorg_;
+    std::vector<ScreenRect> monitors_;
+    std::string home_;
+    std::unique_ptr<ChildProcess> bus_;
+    std::unique_ptr<ChildProcess> manager_;
+    std::string problem_;
+};
+
+// Whether a window manager that follows the extended hints runs on `server`.
+bool WindowManagerRuns(const XvfbServer& server);
+
+// Where the windows named `name` that are shown lie, at any depth of the tree, in root coordinates.
+std::vector<ScreenRect> ShownWindowsNamed(const XvfbServer& server, const std::string& name);
+
+// The part of `image` that `rect` covers.
+ScreenImage Crop(const ScreenImage& image, const ScreenRect& rect);

@@ -1,0 +1,87 @@
+// zu5 on the second X screen of a display that has two and no Xinerama: DISPLAY=:N.1 draws on screen 1 and claims
+// it, screen 0 stays as it was, and a zu5 on screen 0 still starts beside it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/linux/child_process.h"
+#include "tests/linux/scene_on_screen.h"
+#include "tests/linux/x_display.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto startUpTime = 20s;
+constexpr auto endingTime = 1s;
+
+EnvironmentChanges OnScreen(const XvfbServer& server, int screen)
+{
+    EnvironmentChanges environment { { "DISPLAY", server.Display() + "." + std::to_string(screen) },
+        { "WAYLAND_DISPLAY", std::nullopt } };
+    const EnvironmentChanges program = ProgramEnvironment();
+    environment.insert(environment.end(), program.begin(), program.end());
+    return environment;
+}
+
+bool Screenshot(const XvfbServer& server, int screen, ScreenImage& image, std::string& error)
+{
+    std::string dump;
+    const std::string name = server.Display() + "." + std::to_string(screen);
+    if (RunTool({ ZU5_XWD, "-root", "-silent", "-display", name }, server.Environment(), dump) != 0) {
+        error = "xwd failed on " + name;
+        return false;
+    }
+    return ReadXwd(dump, image, error);
+}
+
+testing::AssertionResult SceneOnScreen(const XvfbServer& server, int screen, ChildProcess& program)
+{
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    std::string why = "nothing shown yet";
+    while (std::chrono::steady_clock::now() < deadline) {
+        ScreenImage image;
+        if (!Screenshot(server, screen, image, why))
+            return testing::AssertionFailure() << why;
+        if (FittedShownRows(image, why))
+            return testing::AssertionSuccess();
+        if (program.WaitForExit(100ms))
+            return testing::AssertionFailure() << "zu5 ended; its errors: " << program.Errors();
+    }
+    return testing::AssertionFailure() << "screen " << screen << ": " << why;
+}
+
+TEST(SecondXScreen, IsTheOneDrawnOnAndClaimed)
+{
+    XvfbServer server(800, 600, 24, { "-screen", "1", "1024x768x24" });
+    ASSERT_TRUE(server.Running());
+    std::string output;
+    // Keys go where the pointer is: on screen 1.
+    ASSERT_EQ(RunTool({ ZU5_XDOTOOL, "mousemove", "--screen", "1", "512", "384" }, OnScreen(server, 1), output), 0);
+    std::string why;
+    ScreenImage before;
+    ASSERT_TRUE(Screenshot(server, 0, before, why)) << why;
+
+    ChildProcess second({ ZU5_PROGRAM, "/s" }, OnScreen(server, 1));
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(SceneOnScreen(server, 1, second));
+    ScreenImage after;
+    ASSERT_TRUE(Screenshot(server, 0, after, why)) << why;
+    EXPECT_TRUE(after.pixels == before.pixels) << "screen 0 changed";
+    // Screen 1 is claimed: a second zu5 there ends at once.
+    ChildProcess again({ ZU5_PROGRAM, "/s" }, OnScreen(server, 1));
+    EXPECT_EQ(again.WaitForExit(startUpTime), 0);
+    EXPECT_NE(again.Errors().find("already running"), std::string::npos) << again.Errors();
+    ASSERT_EQ(RunTool({ ZU5_XDOTOOL, "key", "a" }, OnScreen(server, 1), output), 0);
+    EXPECT_EQ(second.WaitForExit(endingTime), 0) << second.Errors();
+
+    // Screen 0 was never claimed: a zu5 there starts and shows its scene.
+    ChildProcess first({ ZU5_PROGRAM, "/s" }, OnScreen(server, 0));
+    ASSERT_TRUE(first.Started());
+    EXPECT_TRUE(SceneOnScreen(server, 0, first));
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// zu5 as an X client of Xwayland under a headless sway, the way Wayland desktops run X programs: a freshly started
+// Xwayland, and a second run after the pointer moved over the bare desktop, where Xwayland first reports where the
+// pointer was when an X window last had it. Each shows the scaled frame, keeps running five seconds without input,
+// and ends on a key or a jump; keys held at its start end nothing until pressed again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/desktops/sway_session.h"
+#include "tests/linux/scene_on_screen.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto endingTime = 1s;
+constexpr auto idleTime = 5s;
+constexpr auto startUpTime = 20s;
+
+constexpr std::uint32_t keysymA = 0x61;
+constexpr std::uint32_t keysymShift = 0xFFE1;
+
+class ZuOnXwayland {
+public:
+    explicit ZuOnXwayland(SwaySession& session)
+        : session_(session)
+    {
+        program_ = session.Install(ZU5_PROGRAM);
+    }
+
+    bool Launch()
+    {
+        if (program_.empty())
+            return false;
+        EnvironmentChanges environment = session_.Environment(true);
+        const EnvironmentChanges extra = ProgramEnvironment();
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        run_ = std::make_unique<ChildProcess>(session_.AsUser({ program_, "/s" }), environment);
+        return run_->Started();
+    }
+
+    ChildProcess& Run() { return *run_; }
+
+    // Waits until the output shows a frame of the scene scaled into it.
+    testing::AssertionResult SceneShown()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        std::string why = "nothing shown yet";
+        while (std::chrono::steady_clock::now() < deadline) {
+            ScreenImage image;
+            if (!session_.Screenshot(image, why))
+                return testing::AssertionFailure() << why;
+            if (FittedShownRows(image, why))
+                return testing::AssertionSuccess();
+            if (run_->WaitForExit(100ms))
+                return testing::AssertionFailure() << "zu5 ended before showing the scene; its errors: "
+                                                   << run_->Errors();
+        }
+        return testing::AssertionFailure() << why;
+    }
+
+private:
+    SwaySession& session_;
+    std::string program_;
+    std::unique_ptr<ChildProcess> run_;
+};
+
+enum class Input { key, jump };
+
+// Runs zu5 with the pointer at `pointer`: the scene shows, five seconds end nothing, `input` then ends it.
+void RunUntil(SwaySession& session, std::pair<int, int> pointer, Input input)
+{
+    ZuOnXwayland zu5(session);
+    ASSERT_TRUE(zu5.Launch());
+    ASSERT_TRUE(zu5.SceneShown());
+    ASSERT_EQ(zu5.Run().WaitForExit(idleTime), std::nullopt) << "ended by itself; its errors: " << zu5.Run().Errors();
+    if (input == Input::key)
+        ASSERT_TRUE(session.Input().Tap(keysymA));
+    else
+        ASSERT_TRUE(session.Input().Pointer(pointer.first + 60, pointer.second + 10));
+    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+}
+
+class OnXwayland : public testing::TestWithParam<Input> {};
+
+std::string InputName(const testing::TestParamInfo<Input>& info)
+{
+    return info.param == Input::key ? "Key" : "Jump";
+}
+
+TEST_P(OnXwayland, AFreshXwaylandEndsOnlyOnTheUsersInput)
+{
+    SwaySession session(1280, 720);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    // The seat's pointer somewhere else than the output's centre, where a fresh Xwayland puts its own.
+    ASSERT_TRUE(session.Input().Pointer(200, 150));
+    RunUntil(session, { 200, 150 }, GetParam());
+}
+
+TEST_P(OnXwayland, ASecondRunAfterThePointerMovedOverTheDesktopEndsOnlyOnTheUsersInput)
+{
+    SwaySession session(1280, 720);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ASSERT_TRUE(session.Input().Pointer(200, 150));
+    RunUntil(session, { 200, 150 }, Input::key);
+    ASSERT_TRUE(session.Swaymsg({ "seat", "-", "cursor", "set", "900", "500" }));
+    RunUntil(session, { 900, 500 }, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, OnXwayland, testing::Values(Input::key, Input::jump), InputName);
+
+// Shift and a letter held, as a shortcut's keys are when it starts the screen saver: Xwayland reports them down
+// when its window takes the keyboard.
+TEST(HeldKeysOnXwayland, EndNothingUntilPressedAgain)
+{
+    SwaySession session(1280, 720);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ASSERT_TRUE(session.Input().Pointer(640, 360));
+    ASSERT_TRUE(session.Input().Key(keysymShift, true));
+    ASSERT_TRUE(session.Input().Key(keysymA, true));
+    ZuOnXwayland zu5(session);
+    ASSERT_TRUE(zu5.Launch());
+    ASSERT_TRUE(zu5.SceneShown());
+    ASSERT_EQ(zu5.Run().WaitForExit(2s), std::nullopt) << "ended while the keys were held";
+    ASSERT_TRUE(session.Input().Key(keysymA, false));
+    ASSERT_TRUE(session.Input().Key(keysymShift, false));
+    ASSERT_EQ(zu5.Run().WaitForExit(endingTime), std::nullopt) << "ended when the keys were released";
+    ASSERT_TRUE(session.Input().Tap(keysymA));
+    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+}
+
+} // namespace
