@@ -9,8 +9,7 @@
 namespace {
 
 // The library's definition, by the version SDL asks for: the bare name would find the one here again.
-template <typename Function>
-Function Library(const char* name)
+template <typename Function> Function Library(const char* name)
 {
     return reinterpret_cast<Function>(dlvsym(RTLD_NEXT, name, "V_0.5.0"));
 }
