@@ -14,6 +14,8 @@
 #include "compat/linux/present_count.h"
 #include "compat/linux/quit_signals.h"
 #include "compat/sdl/desktop_depth.h"
+#include "compat/sdl/display_choice.h"
+#include "compat/sdl/display_loss.h"
 #include "compat/sdl/host_window.h"
 #include "compat/sdl/input_gate.h"
 #include "compat/sdl/message_box.h"
@@ -49,6 +51,8 @@ struct Output {
     InputTranslator input;
     // On X11, SDL's connection: the keys and the pointer as the server has them, and its raw events for the gate.
     ::Display* x11 = nullptr;
+    // On Wayland, SDL's connection, watched for the compositor's end.
+    wl_display* wayland = nullptr;
     InputGate gate;
     // Over several monitors: whether the window manager is asked to span them, or the window is kept from it.
     X11Desktop desktop;
@@ -71,13 +75,9 @@ bool OnHostWindow()
     return request.hostWindow != 0;
 }
 
-// SDL looks for a display through these; without either there is none to open, and no box to show.
-bool HostHasDisplay()
-{
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
+// SDL opened a display with a driver that shows something, at least once: only then can it show a box. Elsewhere
+// it would fork a dialog program that fails, and say so, before zu5 could give its own line.
+bool displayOpened = false;
 
 void Output::Release()
 {
@@ -95,6 +95,7 @@ void Output::Release()
     layout = MonitorLayout { pictureWidth, pictureHeight };
     input = InputTranslator {};
     x11 = nullptr;
+    wayland = nullptr;
     gate = InputGate {};
     desktop = X11Desktop {};
     spanned = false;
@@ -127,12 +128,15 @@ bool StepFailed(const char* step)
 
 bool Open()
 {
-    if (!HostHasDisplay()) {
-        std::fprintf(stderr, "zu5: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+    const DisplayChoice display = ChooseDisplay();
+    if (!display.problem.empty()) {
+        std::fprintf(stderr, "zu5: %s\n", display.problem.c_str());
         return false;
     }
     if (request.claimScreen != nullptr)
         request.claimScreen();
+    if (!display.driver.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver.c_str());
     output.desktop = OnHostWindow() ? X11Desktop {} : ReadX11Desktop();
     // With RandR SDL lists the displays of every X screen and opens a window on the first screen its position lies
     // on, whatever screen DISPLAY names; without it SDL knows only that screen, which is the one drawn on and claimed.
@@ -155,6 +159,10 @@ bool Open()
     const char* driver = SDL_GetCurrentVideoDriver();
     if (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)
         return OpenFailed("SDL cannot open the display: it found only its \"%s\" video driver", driver);
+    displayOpened = true;
+    // Set once SDL has its connection, so that the loss of the server is zu5's to tell.
+    if (std::strcmp(driver, "x11") == 0)
+        WatchX11Connections();
     const char* format = "";
     if (!DesktopDepthSupported(format))
         return OpenFailed(
@@ -185,11 +193,14 @@ bool Open()
         return StepFailed(OnHostWindow() ? "taking the host's window" : "SDL_CreateWindow");
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!OnHostWindow() && SDL_GetWindowWMInfo(output.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    const bool known = SDL_GetWindowWMInfo(output.window, &info) == SDL_TRUE;
+    if (!OnHostWindow() && known && info.subsystem == SDL_SYSWM_X11) {
         output.x11 = info.info.x11.display;
         // The gate sees the server's key events before SDL's events made of them.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
+    if (known && info.subsystem == SDL_SYSWM_WAYLAND)
+        output.wayland = info.info.wl.display;
 
     // The present path, decided here once: the window's surface falls back on SDL's software renderer where its
     // pixels are not 32-bit, the shared memory on whatever renderer SDL can make.
@@ -369,6 +380,9 @@ void PumpInput()
         return;
     if (sdl::TakeQuitRequest())
         compat::PostInputMessage(WM_CLOSE, 0, 0);
+    SDL_PumpEvents();
+    // SDL ends a broken Wayland connection with a quit event, as if the user had asked.
+    sdl::CheckWaylandConnection(output.wayland);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_SYSWMEVENT) {
@@ -402,7 +416,7 @@ void PumpInput()
 void ShowMessageBox(const char* text, const char* caption)
 {
     // Over a host's window a box would stay unseen behind the host's grab, and keep the host waiting.
-    if (sdl::HostHasDisplay() && !sdl::OnHostWindow()) {
+    if (sdl::displayOpened && !sdl::OnHostWindow()) {
         SDL_MessageBoxButtonData button
             = { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK" };
         const SDL_MessageBoxData box
