@@ -36,6 +36,8 @@ public:
     bool Swaymsg(const std::vector<std::string>& arguments);
     // The seat's virtual pointer and keyboard.
     RfbClient& Input() { return *input_; }
+    // Ends sway, and Xwayland with it, as a compositor that goes away under its clients.
+    void EndCompositor() { sway_.reset(); }
     // The output as grim takes it.
     bool Screenshot(ScreenImage& image, std::string& error);
 
