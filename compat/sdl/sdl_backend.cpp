@@ -140,7 +140,8 @@ bool Open()
     output.desktop = OnHostWindow() ? X11Desktop {} : ReadX11Desktop();
     // With RandR SDL lists the displays of every X screen and opens a window on the first screen its position lies
     // on, whatever screen DISPLAY names; without it SDL knows only that screen, which is the one drawn on and claimed.
-    if (output.desktop.severalScreens)
+    // Where the server has no RandR (Xinerama), SDL's asking for it leaks libXrandr's record of the missing extension.
+    if (!OnHostWindow() && (output.desktop.severalScreens || !output.desktop.randr))
         SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     // The window is an X window, whatever other desktop the environment names.
     if (OnHostWindow())

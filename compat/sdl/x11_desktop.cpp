@@ -90,6 +90,8 @@ X11Desktop ReadX11Desktop()
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
     desktop.severalScreens = ScreenCount(display) > 1;
+    int opcode = 0, event = 0, error = 0;
+    desktop.randr = XQueryExtension(display, "RANDR", &opcode, &event, &error);
     desktop.monitors = ReadMonitors(display, screen);
     desktop.managed = WindowManagerRuns(display, root);
     desktop.spansMonitors = desktop.managed && Supports(display, root, "_NET_WM_FULLSCREEN_MONITORS");

@@ -18,6 +18,8 @@ struct X11Desktop {
     bool spansMonitors = false;
     // The X display has more screens than the one DISPLAY names.
     bool severalScreens = false;
+    // The server has RandR.
+    bool randr = false;
 };
 
 // Read through a connection of its own to the display in DISPLAY.

@@ -1,6 +1,7 @@
 // zu5 on the desktops users have: no window manager, openbox or xfwm4, on one monitor or on two RandR monitors side
-// by side, one above the other, or of different sizes, and on two Xinerama heads. Every monitor shows the frame scaled into it; five seconds
-// without input end nothing; a key, a click on each monitor and a jump each end it with exit code 0.
+// by side, one above the other, or of different sizes, and on two Xinerama heads. Every monitor shows the frame scaled
+// into it; five seconds without input end nothing; a key, a click on each monitor and a jump each end it with exit code
+// 0.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,7 +48,10 @@ std::string CaseName(const testing::TestParamInfo<RunCase>& info)
     return c.desktop.name + "_" + input + "OnMonitor" + std::to_string(c.monitor);
 }
 
-void PrintTo(const RunCase& c, std::ostream* out) { *out << c.desktop.name; }
+void PrintTo(const RunCase& c, std::ostream* out)
+{
+    *out << c.desktop.name;
+}
 
 ScreenRect Centre(const ScreenRect& monitor)
 {
@@ -66,7 +70,7 @@ std::string Text(const ScreenRect& r)
         + std::to_string(r.y);
 }
 
-class OnTheDesktop : public testing::TestWithParam<RunCase> {};
+class OnTheDesktop : public testing::TestWithParam<RunCase> { };
 
 TEST_P(OnTheDesktop, EveryMonitorShowsTheFrameAndOnlyTheUsersInputEndsIt)
 {
@@ -86,8 +90,8 @@ TEST_P(OnTheDesktop, EveryMonitorShowsTheFrameAndOnlyTheUsersInputEndsIt)
     const std::vector<ScreenRect> windows = ShownWindowsNamed(desktop.Server(), "ZU5");
     ASSERT_EQ(windows.size(), 1u);
     for (const ScreenRect& monitor : desktop.Monitors())
-        EXPECT_TRUE(Covers(windows[0], monitor)) << "the window (" << Text(windows[0]) << ") leaves out the monitor "
-                                                 << Text(monitor);
+        EXPECT_TRUE(Covers(windows[0], monitor))
+            << "the window (" << Text(windows[0]) << ") leaves out the monitor " << Text(monitor);
     switch (c.input) {
     case Input::key:
         ASSERT_TRUE(Xdotool(desktop.Server(), { "key", "a" }));
@@ -96,8 +100,8 @@ TEST_P(OnTheDesktop, EveryMonitorShowsTheFrameAndOnlyTheUsersInputEndsIt)
         ASSERT_TRUE(Xdotool(desktop.Server(), { "click", "1" }));
         break;
     case Input::jump:
-        ASSERT_TRUE(Xdotool(desktop.Server(),
-            { "mousemove", std::to_string(start.x + 60), std::to_string(start.y + 10) }));
+        ASSERT_TRUE(
+            Xdotool(desktop.Server(), { "mousemove", std::to_string(start.x + 60), std::to_string(start.y + 10) }));
         break;
     }
     EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0) << saver.Program().Errors();

@@ -22,9 +22,12 @@ struct HeldCase {
     bool autorepeat;
 };
 
-void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const HeldCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class HeldAtStartUp : public testing::TestWithParam<HeldCase> {};
+class HeldAtStartUp : public testing::TestWithParam<HeldCase> { };
 
 TEST_P(HeldAtStartUp, KeysEndNothingUntilPressedAgain)
 {
@@ -53,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, HeldAtStartUp,
     testing::Values(HeldCase { "SuperWithAutorepeat", { "Super_L" }, true },
         HeldCase { "SuperWithoutAutorepeat", { "Super_L" }, false },
         HeldCase { "ShiftWithAutorepeat", { "Shift_L" }, true },
-        HeldCase { "ShiftWithoutAutorepeat", { "Shift_L" }, false },
-        HeldCase { "LetterWithAutorepeat", { "a" }, true },
+        HeldCase { "ShiftWithoutAutorepeat", { "Shift_L" }, false }, HeldCase { "LetterWithAutorepeat", { "a" }, true },
         HeldCase { "LetterWithoutAutorepeat", { "a" }, false },
         HeldCase { "ShiftAndLetterWithAutorepeat", { "Shift_L", "a" }, true }),
     [](const testing::TestParamInfo<HeldCase>& info) { return info.param.name; });

@@ -67,12 +67,14 @@ bool SwaySession::Start()
     {
         std::ofstream config(directory_ + "/config");
         config << "xwayland enable\n"
-               << "output HEADLESS-1 resolution " << width_ << "x" << height_ << " position 0 0 bg #000000 solid_color\n"
+               << "output HEADLESS-1 resolution " << width_ << "x" << height_
+               << " position 0 0 bg #000000 solid_color\n"
                << "exec sh -c 'echo \"$DISPLAY\" > " << directory_ << "/x-display.new && mv " << directory_
                << "/x-display.new " << directory_ << "/x-display'\n";
     }
-    if (asNobody_ && (chown(directory_.c_str(), nobodyUid_, nobodyGid_) != 0
-                         || chown((directory_ + "/config").c_str(), nobodyUid_, nobodyGid_) != 0)) {
+    if (asNobody_
+        && (chown(directory_.c_str(), nobodyUid_, nobodyGid_) != 0
+            || chown((directory_ + "/config").c_str(), nobodyUid_, nobodyGid_) != 0)) {
         problem_ = "cannot give the runtime directory to nobody";
         return false;
     }
@@ -101,8 +103,7 @@ bool SwaySession::Start()
     const std::string vncSocket = directory_ + "/vnc.sock";
     vnc_ = std::make_unique<ChildProcess>(AsUser({ ZU5_WAYVNC, "-u", vncSocket }), Environment(false));
     while (!std::filesystem::exists(vncSocket) && std::chrono::steady_clock::now() < deadline
-        && !vnc_->WaitForExit(50ms)) {
-    }
+        && !vnc_->WaitForExit(50ms)) { }
     input_ = std::make_unique<RfbClient>(vncSocket);
     if (!input_->Connected()) {
         problem_ = "wayvnc: " + input_->Problem() + "; its errors: " + vnc_->Errors();
@@ -155,7 +156,8 @@ std::vector<std::string> SwaySession::AsUser(const std::vector<std::string>& arg
 EnvironmentChanges SwaySession::Environment(bool x) const
 {
     EnvironmentChanges changes { { "XDG_RUNTIME_DIR", directory_ }, { "HOME", directory_ },
-        { "XDG_CONFIG_HOME", std::nullopt }, { "SWAYSOCK", swaySocket_.empty() ? std::nullopt : std::optional(swaySocket_) },
+        { "XDG_CONFIG_HOME", std::nullopt },
+        { "SWAYSOCK", swaySocket_.empty() ? std::nullopt : std::optional(swaySocket_) },
         { "WAYLAND_DISPLAY", waylandDisplay_.empty() ? std::nullopt : std::optional(waylandDisplay_) },
         { "DISPLAY", x ? std::optional(xDisplay_) : std::nullopt }, { "XAUTHORITY", std::nullopt } };
     return changes;

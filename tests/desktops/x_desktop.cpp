@@ -66,8 +66,7 @@ bool WindowManagerRuns(const XvfbServer& server)
     return runs;
 }
 
-XDesktop::XDesktop(
-    int width, int height, const std::vector<ScreenRect>& monitors, WindowManager manager, bool xinerama)
+XDesktop::XDesktop(int width, int height, const std::vector<ScreenRect>& monitors, WindowManager manager, bool xinerama)
 {
     if (xinerama) {
         std::vector<XineramaServer::Head> heads;
@@ -139,8 +138,7 @@ bool XDesktop::StartManager(WindowManager manager)
         // xfwm4 keeps its settings behind a session bus, and ends without one.
         const std::string address = "unix:path=" + home_ + "/bus";
         bus_ = std::make_unique<ChildProcess>(
-            std::vector<std::string> { ZU5_DBUS_DAEMON, "--session", "--nofork", "--address=" + address },
-            environment);
+            std::vector<std::string> { ZU5_DBUS_DAEMON, "--session", "--nofork", "--address=" + address }, environment);
         const auto busDeadline = std::chrono::steady_clock::now() + 10s;
         while (!std::filesystem::exists(home_ + "/bus") && std::chrono::steady_clock::now() < busDeadline)
             std::this_thread::sleep_for(20ms);
@@ -188,9 +186,8 @@ std::vector<ScreenRect> ShownWindowsNamed(const XvfbServer& server, const std::s
         pending.pop_back();
         char* windowName = nullptr;
         XWindowAttributes attributes;
-        if (window != root && XFetchName(display, window, &windowName) && windowName != nullptr
-            && name == windowName && XGetWindowAttributes(display, window, &attributes)
-            && attributes.map_state == IsViewable) {
+        if (window != root && XFetchName(display, window, &windowName) && windowName != nullptr && name == windowName
+            && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
             int x = 0, y = 0;
             Window child = None;
             XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);

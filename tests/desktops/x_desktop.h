@@ -26,8 +26,8 @@ class XDesktop {
 public:
     // A screen of `width` x `height` with `monitors` (none: the screen's own, one) and `manager` running on it. The
     // monitors are RandR's on Xvfb, or with `xinerama` Xinerama's heads on Xorg's dummy driver, side by side.
-    XDesktop(int width, int height, const std::vector<ScreenRect>& monitors, WindowManager manager,
-        bool xinerama = false);
+    XDesktop(
+        int width, int height, const std::vector<ScreenRect>& monitors, WindowManager manager, bool xinerama = false);
     ~XDesktop();
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;

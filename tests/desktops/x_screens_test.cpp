@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/linux/child_process.h"
@@ -18,10 +19,16 @@ namespace {
 constexpr auto startUpTime = 20s;
 constexpr auto endingTime = 1s;
 
+// For the tools on `screen`.
 EnvironmentChanges OnScreen(const XvfbServer& server, int screen)
 {
-    EnvironmentChanges environment { { "DISPLAY", server.Display() + "." + std::to_string(screen) },
-        { "WAYLAND_DISPLAY", std::nullopt } };
+    return { { "DISPLAY", server.Display() + "." + std::to_string(screen) }, { "WAYLAND_DISPLAY", std::nullopt } };
+}
+
+// For zu5 on `screen`.
+EnvironmentChanges ProgramOnScreen(const XvfbServer& server, int screen)
+{
+    EnvironmentChanges environment = OnScreen(server, screen);
     const EnvironmentChanges program = ProgramEnvironment();
     environment.insert(environment.end(), program.begin(), program.end());
     return environment;
@@ -59,27 +66,35 @@ TEST(SecondXScreen, IsTheOneDrawnOnAndClaimed)
     XvfbServer server(800, 600, 24, { "-screen", "1", "1024x768x24" });
     ASSERT_TRUE(server.Running());
     std::string output;
-    // Keys go where the pointer is: on screen 1.
-    ASSERT_EQ(RunTool({ ZU5_XDOTOOL, "mousemove", "--screen", "1", "512", "384" }, OnScreen(server, 1), output), 0);
+    // Keys go where the pointer is: on screen 1, once the server says it is there.
+    bool placed = false;
+    for (int attempt = 0; attempt < 50 && !placed; ++attempt) {
+        RunTool({ ZU5_XDOTOOL, "mousemove", "--screen", "1", "512", "384" }, OnScreen(server, 1), output);
+        placed = RunTool({ ZU5_XDOTOOL, "getmouselocation", "--shell" }, OnScreen(server, 1), output) == 0
+            && output.find("SCREEN=1") != std::string::npos;
+        if (!placed)
+            std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(placed) << "the pointer did not go to screen 1: " << output;
     std::string why;
     ScreenImage before;
     ASSERT_TRUE(Screenshot(server, 0, before, why)) << why;
 
-    ChildProcess second({ ZU5_PROGRAM, "/s" }, OnScreen(server, 1));
+    ChildProcess second({ ZU5_PROGRAM, "/s" }, ProgramOnScreen(server, 1));
     ASSERT_TRUE(second.Started());
     ASSERT_TRUE(SceneOnScreen(server, 1, second));
     ScreenImage after;
     ASSERT_TRUE(Screenshot(server, 0, after, why)) << why;
     EXPECT_TRUE(after.pixels == before.pixels) << "screen 0 changed";
     // Screen 1 is claimed: a second zu5 there ends at once.
-    ChildProcess again({ ZU5_PROGRAM, "/s" }, OnScreen(server, 1));
+    ChildProcess again({ ZU5_PROGRAM, "/s" }, ProgramOnScreen(server, 1));
     EXPECT_EQ(again.WaitForExit(startUpTime), 0);
     EXPECT_NE(again.Errors().find("already running"), std::string::npos) << again.Errors();
     ASSERT_EQ(RunTool({ ZU5_XDOTOOL, "key", "a" }, OnScreen(server, 1), output), 0);
     EXPECT_EQ(second.WaitForExit(endingTime), 0) << second.Errors();
 
     // Screen 0 was never claimed: a zu5 there starts and shows its scene.
-    ChildProcess first({ ZU5_PROGRAM, "/s" }, OnScreen(server, 0));
+    ChildProcess first({ ZU5_PROGRAM, "/s" }, ProgramOnScreen(server, 0));
     ASSERT_TRUE(first.Started());
     EXPECT_TRUE(SceneOnScreen(server, 0, first));
 }

@@ -56,8 +56,8 @@ public:
             if (FittedShownRows(image, why))
                 return testing::AssertionSuccess();
             if (run_->WaitForExit(100ms))
-                return testing::AssertionFailure() << "zu5 ended before showing the scene; its errors: "
-                                                   << run_->Errors();
+                return testing::AssertionFailure()
+                    << "zu5 ended before showing the scene; its errors: " << run_->Errors();
         }
         return testing::AssertionFailure() << why;
     }
@@ -84,7 +84,7 @@ void RunUntil(SwaySession& session, std::pair<int, int> pointer, Input input)
     EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
 }
 
-class OnXwayland : public testing::TestWithParam<Input> {};
+class OnXwayland : public testing::TestWithParam<Input> { };
 
 std::string InputName(const testing::TestParamInfo<Input>& info)
 {

@@ -215,8 +215,8 @@ TEST(Positions, ContinueFromTheTruePositionAfterTheWindowMoves)
     });
     gate.Anchor(100, 100);
     // The server says the pointer is elsewhere (a stale anchor); the next motion is measured from where it is.
-    for (Uint8 what : { SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MOVED,
-             SDL_WINDOWEVENT_SIZE_CHANGED }) {
+    for (Uint8 what :
+        { SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_SIZE_CHANGED }) {
         SDL_Event event = SdlWindow(what);
         gate.Admit(event, layout);
         const Point moved = Moved(gate, layout, real.x + 5, real.y);

@@ -31,9 +31,12 @@ struct LayoutCase {
     std::vector<SDL_Rect> pictures;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-class Layouts : public testing::TestWithParam<LayoutCase> {};
+class Layouts : public testing::TestWithParam<LayoutCase> { };
 
 TEST_P(Layouts, PlaceThePictureCentredOnEachMonitorWithItsShapeKept)
 {

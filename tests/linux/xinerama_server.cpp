@@ -15,8 +15,9 @@ XineramaServer::XineramaServer(const std::vector<Head>& heads)
     directory_ = pattern;
     std::filesystem::create_directory(directory_ + "/conf.d");
     std::ofstream config(directory_ + "/xorg.conf");
-    config << "Section \"ServerFlags\"\n  Option \"AutoAddDevices\" \"false\"\n  Option \"AutoEnableDevices\" \"false\"\n"
-           << "  Option \"Xinerama\" \"true\"\n  Option \"DontVTSwitch\" \"true\"\nEndSection\n";
+    config
+        << "Section \"ServerFlags\"\n  Option \"AutoAddDevices\" \"false\"\n  Option \"AutoEnableDevices\" \"false\"\n"
+        << "  Option \"Xinerama\" \"true\"\n  Option \"DontVTSwitch\" \"true\"\nEndSection\n";
     for (std::size_t i = 0; i < heads.size(); ++i) {
         const int w = heads[i].width;
         const int h = heads[i].height;
@@ -42,9 +43,9 @@ XineramaServer::XineramaServer(const std::vector<Head>& heads)
     }
     config << "EndSection\n";
     config.close();
-    server_ = std::make_unique<XvfbServer>(std::vector<std::string> { ZU5_XORG, "-config", directory_ + "/xorg.conf",
-        "-configdir", directory_ + "/conf.d", "-noreset", "-nolisten", "tcp", "-logfile", directory_ + "/log",
-        "-novtswitch", "-sharevts" });
+    server_ = std::make_unique<XvfbServer>(
+        std::vector<std::string> { ZU5_XORG, "-config", directory_ + "/xorg.conf", "-configdir", directory_ + "/conf.d",
+            "-noreset", "-nolisten", "tcp", "-logfile", directory_ + "/log", "-novtswitch", "-sharevts" });
 }
 
 XineramaServer::~XineramaServer()

@@ -60,8 +60,8 @@ void SurfacePresent::Present(const PresentConversion& picture, const MonitorLayo
         const int room = rectCapacity - count;
         const int first = room > 0 ? count : rectCapacity - 1;
         SDL_Rect spare = rects_[first];
-        const int drawn = layout.Monitors()[i].fit.Draw(
-            picture, repaint_, corner, pitch, rects_ + first, room > 0 ? room : 1);
+        const int drawn
+            = layout.Monitors()[i].fit.Draw(picture, repaint_, corner, pitch, rects_ + first, room > 0 ? room : 1);
         for (int r = first; r < first + drawn; ++r) {
             rects_[r].x += monitor.x;
             rects_[r].y += monitor.y;
