@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "compat/backend.h"
 #include "compat/linux/present_count.h"
@@ -46,6 +48,12 @@ struct Output {
     SurfacePresent surface;
     // For the shared-memory path.
     SharedMemoryPresent sharedMemory { pictureWidth, pictureHeight };
+    // A Wayland window covers one output: on that path each further output has a window of its own, drawn the same way.
+    struct FurtherWindow {
+        SDL_Window* window;
+        std::unique_ptr<SharedMemoryPresent> present;
+    };
+    std::vector<FurtherWindow> further;
     // The monitors the window covers, each with the picture fitted into it.
     MonitorLayout layout { pictureWidth, pictureHeight };
     InputTranslator input;
@@ -81,6 +89,11 @@ bool displayOpened = false;
 
 void Output::Release()
 {
+    for (FurtherWindow& each : further) {
+        each.present->Close();
+        SDL_DestroyWindow(each.window);
+    }
+    further.clear();
     if (texture != nullptr)
         SDL_DestroyTexture(texture);
     if (renderer != nullptr)
@@ -124,6 +137,53 @@ __attribute__((format(printf, 1, 2))) bool OpenFailed(const char* format, ...)
 bool StepFailed(const char* step)
 {
     return OpenFailed("%s failed: %s", step, SDL_GetError());
+}
+
+// A full-screen window on each of SDL's displays after the first; one that cannot be had leaves its output uncovered
+// rather than the others.
+void OpenFurtherOutputs()
+{
+    for (int display = 1; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) != 0)
+            continue;
+        SDL_Window* window = SDL_CreateWindow("ZU5", SDL_WINDOWPOS_UNDEFINED_DISPLAY(display),
+            SDL_WINDOWPOS_UNDEFINED_DISPLAY(display), bounds.w, bounds.h,
+            SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
+        if (window == nullptr)
+            continue;
+        auto present = std::make_unique<SharedMemoryPresent>(pictureWidth, pictureHeight);
+        if (!present->Open(window)) {
+            SDL_DestroyWindow(window);
+            continue;
+        }
+        output.further.push_back({ window, std::move(present) });
+    }
+}
+
+// The further window that `event` came from; null for the first window's, or an event of no window.
+Output::FurtherWindow* FurtherWindowOf(const SDL_Event& event)
+{
+    Uint32 id = 0;
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        id = event.window.windowID;
+        break;
+    case SDL_MOUSEMOTION:
+        id = event.motion.windowID;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        id = event.button.windowID;
+        break;
+    default:
+        return nullptr;
+    }
+    for (Output::FurtherWindow& each : output.further) {
+        if (SDL_GetWindowID(each.window) == id)
+            return &each;
+    }
+    return nullptr;
 }
 
 bool Open()
@@ -217,6 +277,8 @@ bool Open()
         output.renderer = SDL_CreateRenderer(output.window, -1, 0);
     }
     conversion.Invalidate();
+    if (output.path == PresentPath::SharedMemory)
+        OpenFurtherOutputs();
     if (output.path == PresentPath::WindowSurface || output.path == PresentPath::SharedMemory)
         return true;
     if (output.renderer == nullptr)
@@ -297,6 +359,8 @@ void Show()
     if (!OnHostWindow()) {
         SDL_ShowCursor(pointerVisible ? SDL_ENABLE : SDL_DISABLE);
         SDL_ShowWindow(output.window);
+        for (const Output::FurtherWindow& each : output.further)
+            SDL_ShowWindow(each.window);
         if (output.spanned)
             SpanMonitors(output.window, output.desktop);
         if (output.unmanaged)
@@ -359,6 +423,8 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
         output.surface.Present(sdl::conversion, output.layout);
     } else if (output.path == sdl::PresentPath::SharedMemory) {
         output.sharedMemory.Present(sdl::conversion);
+        for (const sdl::Output::FurtherWindow& each : output.further)
+            each.present->Present(sdl::conversion);
     } else {
         if (rows.first != rows.last) {
             SDL_Rect area { 0, rows.first, sdl::pictureWidth, rows.last - rows.first };
@@ -389,6 +455,18 @@ void PumpInput()
         if (event.type == SDL_SYSWMEVENT) {
             if (output.x11 != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11)
                 output.gate.NoteRaw(event.syswm.msg->msg.x11.event);
+            continue;
+        }
+        if (sdl::Output::FurtherWindow* further = sdl::FurtherWindowOf(event)) {
+            // Its pointer positions in the picture that window shows.
+            further->present->Notice(event);
+            if (event.type == SDL_MOUSEMOTION)
+                further->present->ToPicture(event.motion.x, event.motion.y);
+            else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+                further->present->ToPicture(event.button.x, event.button.y);
+            sdl::WindowMessage message;
+            if (output.input.Translate(event, message))
+                compat::PostInputMessage(message.message, message.wParam, message.lParam);
             continue;
         }
         if (output.path == sdl::PresentPath::WindowSurface)

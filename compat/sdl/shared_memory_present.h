@@ -39,6 +39,8 @@ public:
 
     // Follows the window's size.
     void Notice(const SDL_Event& event);
+    // A position in the window as a position in the picture it shows.
+    void ToPicture(int& x, int& y) const { fit_.ToPicture(x, y); }
 
 private:
     static constexpr int rectCapacity = 16;

@@ -38,8 +38,8 @@ public:
     RfbClient& Input() { return *input_; }
     // Ends sway, and Xwayland with it, as a compositor that goes away under its clients.
     void EndCompositor() { sway_.reset(); }
-    // The output as grim takes it.
-    bool Screenshot(ScreenImage& image, std::string& error);
+    // The output as grim takes it: all of them, or the one named `output`.
+    bool Screenshot(ScreenImage& image, std::string& error, const std::string& output = {});
 
 private:
     bool Start();

@@ -49,15 +49,16 @@ public:
 
     ChildProcess& Run() { return *run_; }
 
-    // Waits until the output shows a frame of the scene fitted into it as the presenter fits it.
-    testing::AssertionResult SceneShown()
+    // Waits until the output (all of them, or the one named `output`) shows a frame of the scene fitted into it as
+    // the presenter fits it.
+    testing::AssertionResult SceneShown(const std::string& output = {})
     {
         const auto deadline = std::chrono::steady_clock::now() + startUpTime;
         std::string why = "nothing shown yet";
         while (std::chrono::steady_clock::now() < deadline) {
             ScreenImage image;
-            if (!session_.Screenshot(image, why))
-                return testing::AssertionFailure() << why;
+            if (!session_.Screenshot(image, why, output))
+                return testing::AssertionFailure() << output << ": " << why;
             if (FittedShownRows(image, why))
                 return testing::AssertionSuccess();
             if (run_->WaitForExit(100ms))
@@ -146,6 +147,57 @@ TEST(OnWaylandWithoutAKeyboardLayout, StartsAndStillEndsOnAKey)
     ASSERT_TRUE(session.Input().Tap(keysymA));
     EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
 }
+
+// A second output of another size beside the first, as `swaymsg create_output` adds one: each shows the picture
+// fitted into it, and the user's input on the second ends zu5. The seat's devices are wayvnc's, whose pointer stays on
+// the first output, so on the second the pointer is sway's own seat cursor.
+constexpr int secondWidth = 1024;
+constexpr int secondHeight = 768;
+
+bool AddSecondOutput(SwaySession& session)
+{
+    return session.Swaymsg({ "create_output" })
+        && session.Swaymsg({ "output", "HEADLESS-2", "resolution",
+            std::to_string(secondWidth) + "x" + std::to_string(secondHeight), "position", std::to_string(width), "0" });
+}
+
+bool GiveOnSecondOutput(SwaySession& session, Input input)
+{
+    switch (input) {
+    case Input::key:
+        return session.Swaymsg({ "focus", "output", "HEADLESS-2" }) && session.Input().Tap(keysymA);
+    case Input::click:
+        return session.Swaymsg({ "seat", "-", "cursor", "press", "button1" })
+            && session.Swaymsg({ "seat", "-", "cursor", "release", "button1" });
+    case Input::jump:
+        return session.Swaymsg({ "seat", "-", "cursor", "set", std::to_string(width + 360), "210" });
+    }
+    return false;
+}
+
+class OnTwoWaylandOutputs : public testing::TestWithParam<Input> { };
+
+TEST_P(OnTwoWaylandOutputs, EachShowsTheScaledFrameAndInputOnTheSecondEndsIt)
+{
+    SwaySession session(width, height);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ASSERT_TRUE(AddSecondOutput(session));
+    // The pointer on the second output from the start: a pointer that came over from the first would have jumped.
+    ASSERT_TRUE(session.Swaymsg({ "seat", "-", "cursor", "set", std::to_string(width + 300), "200" }));
+    Zu5OnSway zu5(session, Path::wayland);
+    ASSERT_TRUE(zu5.Launch());
+    ASSERT_TRUE(zu5.SceneShown("HEADLESS-1"));
+    ASSERT_TRUE(zu5.SceneShown("HEADLESS-2"));
+    ASSERT_EQ(zu5.Run().WaitForExit(1s), std::nullopt) << "ended by itself; its errors: " << zu5.Run().Errors();
+    // A small move there: the anchor of the jump.
+    ASSERT_TRUE(session.Swaymsg({ "seat", "-", "cursor", "set", std::to_string(width + 302), "201" }));
+    ASSERT_EQ(zu5.Run().WaitForExit(500ms), std::nullopt) << "a small move ended it";
+    ASSERT_TRUE(GiveOnSecondOutput(session, GetParam()));
+    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, OnTwoWaylandOutputs, testing::Values(Input::key, Input::click, Input::jump), InputName);
 
 class WhenTheCompositorEnds : public testing::TestWithParam<Path> { };
 
