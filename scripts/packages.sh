@@ -10,7 +10,7 @@ zu5_packages=(
   g++-mingw-w64-i686 mingw-w64-tools
   xvfb xdotool x11-apps xfonts-base x11-xserver-utils
   openbox xfwm4 xfconf dbus-daemon xserver-xorg-core xserver-xorg-video-dummy
-  sway xwayland wayvnc grim wtype
+  libwayland-dev libxkbcommon-dev sway xwayland wayvnc grim wtype
   wine wine32:i386
 )
 
