@@ -83,9 +83,9 @@ bool OnHostWindow()
     return request.hostWindow != 0;
 }
 
-// SDL opened a display with a driver that shows something, at least once: only then can it show a box. Elsewhere
-// it would fork a dialog program that fails, and say so, before zu5 could give its own line.
-bool displayOpened = false;
+// A server answered where the environment names one: only then can SDL show a box. Elsewhere it would fork a dialog
+// program that fails, and say so, after zu5's own line.
+bool displayAnswered = false;
 
 void Output::Release()
 {
@@ -193,6 +193,7 @@ bool Open()
         std::fprintf(stderr, "zu5: %s\n", display.problem.c_str());
         return false;
     }
+    displayAnswered = true;
     if (request.claimScreen != nullptr)
         request.claimScreen();
     if (!display.driver.empty())
@@ -220,7 +221,6 @@ bool Open()
     const char* driver = SDL_GetCurrentVideoDriver();
     if (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)
         return OpenFailed("SDL cannot open the display: it found only its \"%s\" video driver", driver);
-    displayOpened = true;
     // Set once SDL has its connection, so that the loss of the server is zu5's to tell.
     if (std::strcmp(driver, "x11") == 0)
         WatchX11Connections();
@@ -495,7 +495,7 @@ void PumpInput()
 void ShowMessageBox(const char* text, const char* caption)
 {
     // Over a host's window a box would stay unseen behind the host's grab, and keep the host waiting.
-    if (sdl::displayOpened && !sdl::OnHostWindow()) {
+    if (sdl::displayAnswered && !sdl::OnHostWindow()) {
         SDL_MessageBoxButtonData button
             = { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK" };
         const SDL_MessageBoxData box
