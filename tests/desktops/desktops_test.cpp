@@ -131,6 +131,9 @@ std::vector<RunCase> Runs()
     for (const DesktopCase& desktop : desktops) {
         const std::size_t monitors = desktop.monitors.empty() ? 1 : desktop.monitors.size();
         runs.push_back({ desktop, Input::key, 0 });
+        // The renderer's path differs from the surface's in its drawing only; the input is the same.
+        if (desktop.renderer)
+            continue;
         for (std::size_t m = 0; m < monitors; ++m)
             runs.push_back({ desktop, Input::click, m });
         runs.push_back({ desktop, Input::jump, monitors - 1 });
