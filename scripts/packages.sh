@@ -3,7 +3,7 @@
 # Building and running zu5 on Linux: scripts/run installs these alone.
 zu5_run_packages=(
   make cmake g++
-  libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev
+  libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev libwayland-dev libxkbcommon-dev
 )
 
 # The rest of the optimized build (zu5-frames, the picture maker, the benchmarks), the Debian packages and every test:
@@ -17,7 +17,7 @@ zu5_test_packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps xfonts-base x11-xserver-utils
   openbox xfwm4 xfconf dbus-daemon xserver-xorg-core xserver-xorg-video-dummy
-  sway xwayland wayvnc grim
+  sway xwayland wayvnc grim wtype
   wine wine32:i386
 )
 

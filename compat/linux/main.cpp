@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/linux/compositor_claim.h"
 #include "compat/linux/host_options.h"
 #include "compat/linux/host_window_lookup.h"
 #include "compat/linux/quit_signals.h"
@@ -16,15 +17,21 @@
 
 namespace {
 
-// A second full-screen zu5 on this screen ends as its display opens, before it takes anything; the program has
-// nothing to give back yet. The claim waits for the display because a preview or settings request makes no window.
-// A host's window is the host's to give: it runs one hack on each of its monitors.
+// A second full-screen zu5 on this screen (the X screen, or the Wayland compositor) ends as its display opens, before
+// it takes anything; the program has nothing to give back yet. The claim waits for the display because a preview or
+// settings request makes no window. A host's window is the host's to give: it runs one hack on each of its monitors.
 void ClaimScreenOrEnd()
 {
-    if (sdl::ClaimScreen())
+    if (sdl::ClaimScreen() && sdl::ClaimCompositor())
         return;
     std::fprintf(stderr, "zu5: already running on this screen\n");
     std::exit(0);
+}
+
+void ReleaseClaims()
+{
+    sdl::ReleaseCompositor();
+    sdl::ReleaseScreen();
 }
 
 } // namespace
@@ -48,7 +55,7 @@ int main(int argc, char** argv)
         }
     } else {
         request.claimScreen = ClaimScreenOrEnd;
-        request.releaseScreen = sdl::ReleaseScreen;
+        request.releaseScreen = ReleaseClaims;
     }
     sdl::SetDisplayRequest(request);
     // The argument text is the words joined by single spaces, as the Windows runtime gives it.

@@ -63,6 +63,8 @@ PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow)
             return { PresentPath::SoftwareRenderer, renderer };
     }
     SDL_DestroyRenderer(renderer);
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0)
+        return { PresentPath::SharedMemory, nullptr };
     return WindowSurface();
 }
 

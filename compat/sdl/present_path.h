@@ -13,6 +13,9 @@ enum class PresentPath {
     WindowSurface,
     // SDL's software renderer: where the window's surface cannot be drawn into.
     SoftwareRenderer,
+    // Shared-memory buffers of zu5's own on the window's Wayland surface, drawn into by SharedMemoryPresent: where
+    // the processor draws on Wayland, whose window surface SDL makes with OpenGL.
+    SharedMemory,
 };
 
 struct PresentChoice {
@@ -25,7 +28,8 @@ struct PresentChoice {
 // Chooses the present path for `window`. A host's window (`hostWindow`) is drawn into through its surface, which
 // works with whatever visual it has. A window of zu5's own takes SDL's renderer unless that is OpenGL run on the
 // processor (Mesa's llvmpipe, softpipe or swrast, as under Xvfb or in a virtual machine), which costs a multiple of
-// drawing into the window's surface. Any choice of WindowSurface also tells SDL to keep OpenGL out of that surface.
+// drawing into the window's surface, or on Wayland into shared-memory buffers. Any choice of WindowSurface also tells
+// SDL to keep OpenGL out of that surface.
 PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow);
 
 } // namespace sdl

@@ -9,11 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "compat/backend.h"
 #include "compat/linux/present_count.h"
 #include "compat/linux/quit_signals.h"
 #include "compat/sdl/desktop_depth.h"
+#include "compat/sdl/display_choice.h"
+#include "compat/sdl/display_loss.h"
 #include "compat/sdl/host_window.h"
 #include "compat/sdl/input_gate.h"
 #include "compat/sdl/message_box.h"
@@ -22,6 +26,7 @@
 #include "compat/sdl/present/surface_present.h"
 #include "compat/sdl/present_path.h"
 #include "compat/sdl/sdl_input.h"
+#include "compat/sdl/shared_memory_present.h"
 #include "compat/sdl/x11_desktop.h"
 
 namespace sdl {
@@ -41,11 +46,21 @@ struct Output {
     SDL_Texture* texture = nullptr;
     // For the window-surface path.
     SurfacePresent surface;
+    // For the shared-memory path.
+    SharedMemoryPresent sharedMemory { pictureWidth, pictureHeight };
+    // A Wayland window covers one output: on that path each further output has a window of its own, drawn the same way.
+    struct FurtherWindow {
+        SDL_Window* window;
+        std::unique_ptr<SharedMemoryPresent> present;
+    };
+    std::vector<FurtherWindow> further;
     // The monitors the window covers, each with the picture fitted into it.
     MonitorLayout layout { pictureWidth, pictureHeight };
     InputTranslator input;
     // On X11, SDL's connection: the keys and the pointer as the server has them, and its raw events for the gate.
     ::Display* x11 = nullptr;
+    // On Wayland, SDL's connection, watched for the compositor's end.
+    wl_display* wayland = nullptr;
     InputGate gate;
     // Over several monitors: whether the window manager is asked to span them, or the window is kept from it.
     X11Desktop desktop;
@@ -68,16 +83,17 @@ bool OnHostWindow()
     return request.hostWindow != 0;
 }
 
-// SDL looks for a display through these; without either there is none to open, and no box to show.
-bool HostHasDisplay()
-{
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
+// A server answered where the environment names one: only then can SDL show a box. Elsewhere it would fork a dialog
+// program that fails, and say so, after zu5's own line.
+bool displayAnswered = false;
 
 void Output::Release()
 {
+    for (FurtherWindow& each : further) {
+        each.present->Close();
+        SDL_DestroyWindow(each.window);
+    }
+    further.clear();
     if (texture != nullptr)
         SDL_DestroyTexture(texture);
     if (renderer != nullptr)
@@ -88,9 +104,11 @@ void Output::Release()
     renderer = nullptr;
     texture = nullptr;
     surface.Close();
+    sharedMemory.Close();
     layout = MonitorLayout { pictureWidth, pictureHeight };
     input = InputTranslator {};
     x11 = nullptr;
+    wayland = nullptr;
     gate = InputGate {};
     desktop = X11Desktop {};
     spanned = false;
@@ -121,14 +139,65 @@ bool StepFailed(const char* step)
     return OpenFailed("%s failed: %s", step, SDL_GetError());
 }
 
+// A full-screen window on each of SDL's displays after the first; one that cannot be had leaves its output uncovered
+// rather than the others.
+void OpenFurtherOutputs()
+{
+    for (int display = 1; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) != 0)
+            continue;
+        SDL_Window* window = SDL_CreateWindow("ZU5", SDL_WINDOWPOS_UNDEFINED_DISPLAY(display),
+            SDL_WINDOWPOS_UNDEFINED_DISPLAY(display), bounds.w, bounds.h,
+            SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
+        if (window == nullptr)
+            continue;
+        auto present = std::make_unique<SharedMemoryPresent>(pictureWidth, pictureHeight);
+        if (!present->Open(window)) {
+            SDL_DestroyWindow(window);
+            continue;
+        }
+        output.further.push_back({ window, std::move(present) });
+    }
+}
+
+// The further window that `event` came from; null for the first window's, or an event of no window.
+Output::FurtherWindow* FurtherWindowOf(const SDL_Event& event)
+{
+    Uint32 id = 0;
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        id = event.window.windowID;
+        break;
+    case SDL_MOUSEMOTION:
+        id = event.motion.windowID;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        id = event.button.windowID;
+        break;
+    default:
+        return nullptr;
+    }
+    for (Output::FurtherWindow& each : output.further) {
+        if (SDL_GetWindowID(each.window) == id)
+            return &each;
+    }
+    return nullptr;
+}
+
 bool Open()
 {
-    if (!HostHasDisplay()) {
-        std::fprintf(stderr, "zu5: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+    const DisplayChoice display = ChooseDisplay();
+    if (!display.problem.empty()) {
+        std::fprintf(stderr, "zu5: %s\n", display.problem.c_str());
         return false;
     }
+    displayAnswered = true;
     if (request.claimScreen != nullptr)
         request.claimScreen();
+    if (!display.driver.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver.c_str());
     output.desktop = OnHostWindow() ? X11Desktop {} : ReadX11Desktop();
     // With RandR SDL lists the displays of every X screen and opens a window on the first screen its position lies
     // on, whatever screen DISPLAY names; without it SDL knows only that screen, which is the one drawn on and claimed.
@@ -153,6 +222,9 @@ bool Open()
     const char* driver = SDL_GetCurrentVideoDriver();
     if (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)
         return OpenFailed("SDL cannot open the display: it found only its \"%s\" video driver", driver);
+    // Set once SDL has its connection, so that the loss of the server is zu5's to tell.
+    if (std::strcmp(driver, "x11") == 0)
+        WatchX11Connections();
     const char* format = "";
     if (!DesktopDepthSupported(format))
         return OpenFailed(
@@ -183,14 +255,17 @@ bool Open()
         return StepFailed(OnHostWindow() ? "taking the host's window" : "SDL_CreateWindow");
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!OnHostWindow() && SDL_GetWindowWMInfo(output.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    const bool known = SDL_GetWindowWMInfo(output.window, &info) == SDL_TRUE;
+    if (!OnHostWindow() && known && info.subsystem == SDL_SYSWM_X11) {
         output.x11 = info.info.x11.display;
         // The gate sees the server's key events before SDL's events made of them.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
+    if (known && info.subsystem == SDL_SYSWM_WAYLAND)
+        output.wayland = info.info.wl.display;
 
     // The present path, decided here once: the window's surface falls back on SDL's software renderer where its
-    // pixels are not 32-bit.
+    // pixels are not 32-bit, the shared memory on whatever renderer SDL can make.
     const PresentChoice choice = ChoosePresentPath(output.window, OnHostWindow());
     output.path = choice.path;
     output.renderer = choice.renderer;
@@ -198,9 +273,17 @@ bool Open()
         output.path = PresentPath::SoftwareRenderer;
         output.renderer = SDL_CreateRenderer(output.window, -1, SDL_RENDERER_SOFTWARE);
     }
-    // The window's surface draws through the palette itself; only a texture needs the converted rows.
-    conversion.KeepArgb(output.path != PresentPath::WindowSurface);
-    if (output.path == PresentPath::WindowSurface)
+    if (output.path == PresentPath::SharedMemory && !output.sharedMemory.Open(output.window)) {
+        output.path = PresentPath::GpuRenderer;
+        output.renderer = SDL_CreateRenderer(output.window, -1, 0);
+    }
+    conversion.Invalidate();
+    // The window's surface and the shared-memory buffers draw through the palette themselves; only a texture needs
+    // the converted rows.
+    conversion.KeepArgb(output.path != PresentPath::WindowSurface && output.path != PresentPath::SharedMemory);
+    if (output.path == PresentPath::SharedMemory)
+        OpenFurtherOutputs();
+    if (output.path == PresentPath::WindowSurface || output.path == PresentPath::SharedMemory)
         return true;
     if (output.renderer == nullptr)
         return StepFailed("SDL_CreateRenderer");
@@ -279,6 +362,8 @@ void Show()
     if (!OnHostWindow()) {
         SDL_ShowCursor(pointerVisible ? SDL_ENABLE : SDL_DISABLE);
         SDL_ShowWindow(output.window);
+        for (const Output::FurtherWindow& each : output.further)
+            SDL_ShowWindow(each.window);
         if (output.spanned)
             SpanMonitors(output.window, output.desktop);
         if (output.unmanaged)
@@ -339,6 +424,10 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
     const sdl::RowSpan rows = sdl::conversion.Update(pixels, pitch, palette);
     if (output.path == sdl::PresentPath::WindowSurface) {
         output.surface.Present(sdl::conversion, output.layout);
+    } else if (output.path == sdl::PresentPath::SharedMemory) {
+        output.sharedMemory.Present(sdl::conversion);
+        for (const sdl::Output::FurtherWindow& each : output.further)
+            each.present->Present(sdl::conversion);
     } else {
         if (rows.first != rows.last) {
             SDL_Rect area { 0, rows.first, sdl::pictureWidth, rows.last - rows.first };
@@ -361,6 +450,9 @@ void PumpInput()
         return;
     if (sdl::TakeQuitRequest())
         compat::PostInputMessage(WM_CLOSE, 0, 0);
+    SDL_PumpEvents();
+    // SDL ends a broken Wayland connection with a quit event, as if the user had asked.
+    sdl::CheckWaylandConnection(output.wayland);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_SYSWMEVENT) {
@@ -368,8 +460,22 @@ void PumpInput()
                 output.gate.NoteRaw(event.syswm.msg->msg.x11.event);
             continue;
         }
+        if (sdl::Output::FurtherWindow* further = sdl::FurtherWindowOf(event)) {
+            // Its pointer positions in the picture that window shows.
+            further->present->Notice(event);
+            if (event.type == SDL_MOUSEMOTION)
+                further->present->ToPicture(event.motion.x, event.motion.y);
+            else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+                further->present->ToPicture(event.button.x, event.button.y);
+            sdl::WindowMessage message;
+            if (output.input.Translate(event, message))
+                compat::PostInputMessage(message.message, message.wParam, message.lParam);
+            continue;
+        }
         if (output.path == sdl::PresentPath::WindowSurface)
             output.surface.Notice(event);
+        else if (output.path == sdl::PresentPath::SharedMemory)
+            output.sharedMemory.Notice(event);
         sdl::FollowWindow();
         if (output.x11 != nullptr) {
             if (!output.gate.Admit(event, output.layout))
@@ -392,7 +498,7 @@ void PumpInput()
 void ShowMessageBox(const char* text, const char* caption)
 {
     // Over a host's window a box would stay unseen behind the host's grab, and keep the host waiting.
-    if (sdl::HostHasDisplay() && !sdl::OnHostWindow()) {
+    if (sdl::displayAnswered && !sdl::OnHostWindow()) {
         SDL_MessageBoxButtonData button
             = { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK" };
         const SDL_MessageBoxData box

@@ -171,10 +171,14 @@ bool SwaySession::Swaymsg(const std::vector<std::string>& arguments)
     return RunTool(AsUser(argv), Environment(false), output) == 0;
 }
 
-bool SwaySession::Screenshot(ScreenImage& image, std::string& error)
+bool SwaySession::Screenshot(ScreenImage& image, std::string& error, const std::string& output)
 {
+    std::vector<std::string> grim { ZU5_GRIM, "-t", "ppm" };
+    if (!output.empty())
+        grim.insert(grim.end(), { "-o", output });
+    grim.push_back("-");
     std::string data;
-    if (RunTool(AsUser({ ZU5_GRIM, "-t", "ppm", "-" }), Environment(false), data) != 0) {
+    if (RunTool(AsUser(grim), Environment(false), data) != 0) {
         error = "grim failed";
         return false;
     }

@@ -36,8 +36,10 @@ public:
     bool Swaymsg(const std::vector<std::string>& arguments);
     // The seat's virtual pointer and keyboard.
     RfbClient& Input() { return *input_; }
-    // The output as grim takes it.
-    bool Screenshot(ScreenImage& image, std::string& error);
+    // Ends sway, and Xwayland with it, as a compositor that goes away under its clients.
+    void EndCompositor() { sway_.reset(); }
+    // The output as grim takes it: all of them, or the one named `output`.
+    bool Screenshot(ScreenImage& image, std::string& error, const std::string& output = {});
 
 private:
     bool Start();

@@ -157,7 +157,8 @@ TEST_F(DebianPackages, DeclareTheirOwnLibrariesSectionAndDescription)
         std::vector<std::string> unneeded;
     };
     const std::vector<Case> cases = {
-        { packages.saver, "zu5", "x11", { "libsdl2-2.0-0", "libx11-6", "libxrandr2", "libxinerama1", "libc6" },
+        { packages.saver, "zu5", "x11",
+            { "libsdl2-2.0-0", "libx11-6", "libxrandr2", "libxinerama1", "libwayland-client0", "libc6" },
             { "libpng", "libgif" } },
         { packages.frames, "zu5-frames", "graphics", { "libpng16-16", "libgif7", "libc6" }, { "libsdl2", "libx11" } },
     };

@@ -87,11 +87,31 @@ void PictureFit::ToPicture(int& x, int& y) const
 int PictureFit::Draw(
     const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects, int capacity) const
 {
+    if (all) {
+        const ColumnSpan whole { 0, pictureWidth_ };
+        return DrawChanged(
+            picture, [whole](int) { return whole; }, window, pitch, rects, capacity);
+    }
+    return DrawChanged(
+        picture, [&picture](int row) { return picture.Changed(row); }, window, pitch, rects, capacity);
+}
+
+int PictureFit::Draw(const PresentConversion& picture, const ColumnSpan* changed, std::uint32_t* window, int pitch,
+    SDL_Rect* rects, int capacity) const
+{
+    return DrawChanged(
+        picture, [changed](int row) { return changed[row]; }, window, pitch, rects, capacity);
+}
+
+template <typename ChangedOf>
+int PictureFit::DrawChanged(const PresentConversion& picture, ChangedOf changedOf, std::uint32_t* window, int pitch,
+    SDL_Rect* rects, int capacity) const
+{
     int count = 0;
     bool open = false; // whether the last rectangle reaches the row above
     for (int y = 0; y < area_.h; ++y) {
         const int row = rows_[y];
-        const ColumnSpan changed = all ? ColumnSpan { 0, pictureWidth_ } : picture.Changed(row);
+        const ColumnSpan changed = changedOf(row);
         const int left = firstColumn_[changed.first];
         const int right = firstColumn_[changed.last];
         if (changed.first == changed.last || left == right) {

@@ -34,8 +34,16 @@ public:
     // least one.
     int Draw(const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects,
         int capacity) const;
+    // The same for the columns `changed` names in each picture row (one span a row), for a window that missed more
+    // than the last Update.
+    int Draw(const PresentConversion& picture, const ColumnSpan* changed, std::uint32_t* window, int pitch,
+        SDL_Rect* rects, int capacity) const;
 
 private:
+    template <typename ChangedOf>
+    int DrawChanged(const PresentConversion& picture, ChangedOf changedOf, std::uint32_t* window, int pitch,
+        SDL_Rect* rects, int capacity) const;
+
     int pictureWidth_;
     int pictureHeight_;
     float scale_ = 1;

@@ -1,0 +1,224 @@
+// zu5 as a native Wayland client of a headless sway, with no X server beside it: the scaled frame, the input that
+// ends it, one per compositor, a start where the compositor gives no keyboard layout, and the compositor's end under
+// it on either path (native, and through Xwayland).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/desktops/sway_session.h"
+#include "tests/linux/scene_on_screen.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto endingTime = 2s;
+constexpr auto startUpTime = 20s;
+constexpr int width = 1280;
+constexpr int height = 720;
+
+constexpr std::uint32_t keysymA = 0x61;
+
+enum class Path { wayland, xwayland };
+
+class Zu5OnSway {
+public:
+    // `installed` is a copy the session already has, which a copy still running keeps from being replaced.
+    Zu5OnSway(SwaySession& session, Path path, const std::string& installed = {})
+        : session_(session)
+        , path_(path)
+    {
+        program_ = installed.empty() ? session.Install(ZU5_PROGRAM) : installed;
+    }
+
+    const std::string& Program() const { return program_; }
+
+    bool Launch()
+    {
+        if (program_.empty())
+            return false;
+        EnvironmentChanges environment = session_.Environment(path_ == Path::xwayland);
+        const EnvironmentChanges extra = ProgramEnvironment();
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        run_ = std::make_unique<ChildProcess>(session_.AsUser({ program_, "/s" }), environment);
+        return run_->Started();
+    }
+
+    ChildProcess& Run() { return *run_; }
+
+    // Waits until the output (all of them, or the one named `output`) shows a frame of the scene fitted into it as
+    // the presenter fits it.
+    testing::AssertionResult SceneShown(const std::string& output = {})
+    {
+        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        std::string why = "nothing shown yet";
+        while (std::chrono::steady_clock::now() < deadline) {
+            ScreenImage image;
+            if (!session_.Screenshot(image, why, output))
+                return testing::AssertionFailure() << output << ": " << why;
+            if (FittedShownRows(image, why))
+                return testing::AssertionSuccess();
+            if (run_->WaitForExit(100ms))
+                return testing::AssertionFailure()
+                    << "zu5 ended before showing the scene; its errors: " << run_->Errors();
+        }
+        return testing::AssertionFailure() << why;
+    }
+
+private:
+    SwaySession& session_;
+    Path path_;
+    std::string program_;
+    std::unique_ptr<ChildProcess> run_;
+};
+
+enum class Input { key, click, jump };
+
+std::string InputName(const testing::TestParamInfo<Input>& info)
+{
+    const char* names[] = { "Key", "Click", "Jump" };
+    return names[static_cast<int>(info.param)];
+}
+
+bool Give(SwaySession& session, Input input)
+{
+    switch (input) {
+    case Input::key:
+        return session.Input().Tap(keysymA);
+    case Input::click:
+        return session.Input().Pointer(300, 200, 1) && session.Input().Pointer(300, 200, 0);
+    case Input::jump:
+        return session.Input().Pointer(360, 210);
+    }
+    return false;
+}
+
+class OnWayland : public testing::TestWithParam<Input> { };
+
+TEST_P(OnWayland, ShowsTheScaledFrameAndEndsOnTheUsersInput)
+{
+    SwaySession session(width, height);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ASSERT_TRUE(session.Input().Pointer(300, 200));
+    Zu5OnSway zu5(session, Path::wayland);
+    ASSERT_TRUE(zu5.Launch());
+    ASSERT_TRUE(zu5.SceneShown());
+    ASSERT_EQ(zu5.Run().WaitForExit(2s), std::nullopt) << "ended by itself; its errors: " << zu5.Run().Errors();
+    // The first position the window gets only sets the anchor of the jump.
+    ASSERT_TRUE(session.Input().Pointer(302, 201));
+    ASSERT_EQ(zu5.Run().WaitForExit(500ms), std::nullopt) << "a small move ended it";
+    ASSERT_TRUE(Give(session, GetParam()));
+    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, OnWayland, testing::Values(Input::key, Input::click, Input::jump), InputName);
+
+TEST(OnWaylandOnce, ASecondStartEndsAtOnceAndTheFirstStillEndsOnAKey)
+{
+    SwaySession session(width, height);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    Zu5OnSway first(session, Path::wayland);
+    ASSERT_TRUE(first.Launch());
+    ASSERT_TRUE(first.SceneShown());
+    Zu5OnSway second(session, Path::wayland, first.Program());
+    ASSERT_TRUE(second.Launch());
+    EXPECT_EQ(second.Run().WaitForExit(5s), 0);
+    EXPECT_EQ(second.Run().Errors(), "zu5: already running on this screen\n");
+    ASSERT_EQ(first.Run().WaitForExit(500ms), std::nullopt) << first.Run().Errors();
+    ASSERT_TRUE(session.Input().Tap(keysymA));
+    EXPECT_EQ(first.Run().WaitForExit(endingTime), 0) << first.Run().Errors();
+}
+
+// After a virtual keyboard's client has come and gone, sway gives the next window's keyboard no layout.
+TEST(OnWaylandWithoutAKeyboardLayout, StartsAndStillEndsOnAKey)
+{
+    SwaySession session(width, height);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    std::string output;
+    ASSERT_EQ(RunTool(session.AsUser({ ZU5_WTYPE, "a" }), session.Environment(false), output), 0) << output;
+    Zu5OnSway zu5(session, Path::wayland);
+    ASSERT_TRUE(zu5.Launch());
+    ASSERT_TRUE(zu5.SceneShown());
+    ASSERT_EQ(zu5.Run().WaitForExit(2s), std::nullopt) << "ended; its errors: " << zu5.Run().Errors();
+    ASSERT_TRUE(session.Input().Tap(keysymA));
+    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+}
+
+// A second output of another size beside the first, as `swaymsg create_output` adds one: each shows the picture
+// fitted into it, and the user's input on the second ends zu5. The seat's devices are wayvnc's, whose pointer stays on
+// the first output, so on the second the pointer is sway's own seat cursor.
+constexpr int secondWidth = 1024;
+constexpr int secondHeight = 768;
+
+bool AddSecondOutput(SwaySession& session)
+{
+    return session.Swaymsg({ "create_output" })
+        && session.Swaymsg({ "output", "HEADLESS-2", "resolution",
+            std::to_string(secondWidth) + "x" + std::to_string(secondHeight), "position", std::to_string(width), "0" });
+}
+
+bool GiveOnSecondOutput(SwaySession& session, Input input)
+{
+    switch (input) {
+    case Input::key:
+        return session.Swaymsg({ "focus", "output", "HEADLESS-2" }) && session.Input().Tap(keysymA);
+    case Input::click:
+        return session.Swaymsg({ "seat", "-", "cursor", "press", "button1" })
+            && session.Swaymsg({ "seat", "-", "cursor", "release", "button1" });
+    case Input::jump:
+        return session.Swaymsg({ "seat", "-", "cursor", "set", std::to_string(width + 360), "210" });
+    }
+    return false;
+}
+
+class OnTwoWaylandOutputs : public testing::TestWithParam<Input> { };
+
+TEST_P(OnTwoWaylandOutputs, EachShowsTheScaledFrameAndInputOnTheSecondEndsIt)
+{
+    SwaySession session(width, height);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ASSERT_TRUE(AddSecondOutput(session));
+    // The pointer on the second output from the start: a pointer that came over from the first would have jumped.
+    ASSERT_TRUE(session.Swaymsg({ "seat", "-", "cursor", "set", std::to_string(width + 300), "200" }));
+    Zu5OnSway zu5(session, Path::wayland);
+    ASSERT_TRUE(zu5.Launch());
+    ASSERT_TRUE(zu5.SceneShown("HEADLESS-1"));
+    ASSERT_TRUE(zu5.SceneShown("HEADLESS-2"));
+    ASSERT_EQ(zu5.Run().WaitForExit(1s), std::nullopt) << "ended by itself; its errors: " << zu5.Run().Errors();
+    // A small move there: the anchor of the jump.
+    ASSERT_TRUE(session.Swaymsg({ "seat", "-", "cursor", "set", std::to_string(width + 302), "201" }));
+    ASSERT_EQ(zu5.Run().WaitForExit(500ms), std::nullopt) << "a small move ended it";
+    ASSERT_TRUE(GiveOnSecondOutput(session, GetParam()));
+    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, OnTwoWaylandOutputs, testing::Values(Input::key, Input::click, Input::jump), InputName);
+
+class WhenTheCompositorEnds : public testing::TestWithParam<Path> { };
+
+TEST_P(WhenTheCompositorEnds, Zu5EndsWithItsLineAndExitCodeTwo)
+{
+    SwaySession session(width, height);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    Zu5OnSway zu5(session, GetParam());
+    ASSERT_TRUE(zu5.Launch());
+    ASSERT_TRUE(zu5.SceneShown());
+    session.EndCompositor();
+    EXPECT_EQ(zu5.Run().WaitForExit(5s), 2);
+    const std::string line = GetParam() == Path::wayland ? "the Wayland compositor at WAYLAND_DISPLAY=wayland-"
+                                                         : "the X server at DISPLAY=:";
+    const std::string errors = zu5.Run().Errors();
+    EXPECT_EQ(errors.rfind("zu5: the display went away: " + line, 0), 0u) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    EXPECT_NE(errors.find(" ended the connection\n"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Path, WhenTheCompositorEnds, testing::Values(Path::wayland, Path::xwayland),
+    [](const testing::TestParamInfo<Path>& info) { return info.param == Path::wayland ? "Wayland" : "Xwayland"; });
+
+} // namespace
