@@ -76,6 +76,18 @@ void SendToRoot(Display* display, Window window, const char* message, const long
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// The X connection and window behind SDL's window; false where SDL draws through another system.
+bool X11WindowOf(SDL_Window* window, Display*& display, Window& own)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    display = info.info.x11.display;
+    own = info.info.x11.window;
+    return true;
+}
+
 } // namespace
 
 X11Desktop ReadX11Desktop()
@@ -101,12 +113,10 @@ X11Desktop ReadX11Desktop()
 
 void SpanMonitors(SDL_Window* window, const X11Desktop& desktop)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    Display* display = nullptr;
+    Window own = 0;
+    if (!X11WindowOf(window, display, own))
         return;
-    Display* display = info.info.x11.display;
-    const Window own = info.info.x11.window;
     // The hints number monitors as Xinerama does.
     int count = 0;
     XineramaScreenInfo* heads = XineramaQueryScreens(display, &count);
@@ -144,12 +154,10 @@ void SpanMonitors(SDL_Window* window, const X11Desktop& desktop)
 
 void TakeKeyboard(SDL_Window* window)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    Display* display = nullptr;
+    Window own = 0;
+    if (!X11WindowOf(window, display, own))
         return;
-    Display* display = info.info.x11.display;
-    const Window own = info.info.x11.window;
     // The window must be viewable for either; SDL has waited for its mapping.
     XSetInputFocus(display, own, RevertToParent, CurrentTime);
     XGrabKeyboard(display, own, True, GrabModeAsync, GrabModeAsync, CurrentTime);
