@@ -11,6 +11,8 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/linux/scene_on_screen.h"
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -223,4 +225,24 @@ bool ReadPpm(const std::string& data, ScreenImage& image, std::string& error)
         image.pixels[i] = static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
     }
     return true;
+}
+
+bool SwaySession::WaitForScene(ChildProcess& run, std::string& why, const std::string& output)
+{
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    why = "nothing shown yet";
+    while (std::chrono::steady_clock::now() < deadline) {
+        ScreenImage image;
+        if (!Screenshot(image, why, output)) {
+            why = output + (output.empty() ? "" : ": ") + why;
+            return false;
+        }
+        if (FittedShownRows(image, why))
+            return true;
+        if (run.WaitForExit(100ms)) {
+            why = "zu5 ended before showing the scene; its errors: " + run.Errors();
+            return false;
+        }
+    }
+    return false;
 }

@@ -40,6 +40,9 @@ public:
     void EndCompositor() { sway_.reset(); }
     // The output as grim takes it: all of them, or the one named `output`.
     bool Screenshot(ScreenImage& image, std::string& error, const std::string& output = {});
+    // Waits until the output (all of them, or the one named `output`) shows a frame of the scene fitted into it as
+    // the presenter fits it, while `run` goes on; false with `why` when it does not within the start-up's time.
+    bool WaitForScene(ChildProcess& run, std::string& why, const std::string& output = {});
 
 private:
     bool Start();

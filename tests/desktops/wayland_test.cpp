@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "tests/desktops/sway_session.h"
-#include "tests/linux/scene_on_screen.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr auto endingTime = 2s;
-constexpr auto startUpTime = 20s;
 constexpr int width = 1280;
 constexpr int height = 720;
 
@@ -53,18 +51,9 @@ public:
     // the presenter fits it.
     testing::AssertionResult SceneShown(const std::string& output = {})
     {
-        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-        std::string why = "nothing shown yet";
-        while (std::chrono::steady_clock::now() < deadline) {
-            ScreenImage image;
-            if (!session_.Screenshot(image, why, output))
-                return testing::AssertionFailure() << output << ": " << why;
-            if (FittedShownRows(image, why))
-                return testing::AssertionSuccess();
-            if (run_->WaitForExit(100ms))
-                return testing::AssertionFailure()
-                    << "zu5 ended before showing the scene; its errors: " << run_->Errors();
-        }
+        std::string why;
+        if (session_.WaitForScene(*run_, why, output))
+            return testing::AssertionSuccess();
         return testing::AssertionFailure() << why;
     }
 

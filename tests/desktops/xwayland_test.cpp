@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tests/desktops/sway_session.h"
-#include "tests/linux/scene_on_screen.h"
 
 using namespace std::chrono_literals;
 
@@ -18,7 +17,6 @@ namespace {
 
 constexpr auto endingTime = 1s;
 constexpr auto idleTime = 5s;
-constexpr auto startUpTime = 20s;
 
 constexpr std::uint32_t keysymA = 0x61;
 constexpr std::uint32_t keysymShift = 0xFFE1;
@@ -47,18 +45,9 @@ public:
     // Waits until the output shows a frame of the scene scaled into it.
     testing::AssertionResult SceneShown()
     {
-        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-        std::string why = "nothing shown yet";
-        while (std::chrono::steady_clock::now() < deadline) {
-            ScreenImage image;
-            if (!session_.Screenshot(image, why))
-                return testing::AssertionFailure() << why;
-            if (FittedShownRows(image, why))
-                return testing::AssertionSuccess();
-            if (run_->WaitForExit(100ms))
-                return testing::AssertionFailure()
-                    << "zu5 ended before showing the scene; its errors: " << run_->Errors();
-        }
+        std::string why;
+        if (session_.WaitForScene(*run_, why))
+            return testing::AssertionSuccess();
         return testing::AssertionFailure() << why;
     }
 
