@@ -49,7 +49,53 @@ Window NamedWindow(Display* display, Window from, Atom property)
     return found;
 }
 
+bool HasProperty(Display* display, Window window, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data)
+            == Success
+        && type != None;
+    if (data != nullptr)
+        XFree(data);
+    return found;
+}
+
 } // namespace
+
+bool WindowManagerManages(const XvfbServer& server, std::chrono::steady_clock::time_point deadline)
+{
+    Display* display = XOpenDisplay(server.Display().c_str());
+    if (display == nullptr)
+        return false;
+    auto previous = XSetErrorHandler(IgnoreErrors);
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
+    XMapWindow(display, probe);
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    const Atom touch = XInternAtom(display, "_ZU5_TEST_TOUCH", False);
+    bool managed = false;
+    while (!managed && std::chrono::steady_clock::now() < deadline) {
+        // Openbox reads a request that arrives while it starts into its queue, and then sleeps until the server
+        // tells it something new: a change on the root is news to every window manager.
+        const unsigned long stamp = 1;
+        XChangeProperty(display, root, touch, XA_CARDINAL, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(&stamp), 1);
+        XSync(display, False);
+        managed = HasProperty(display, probe, wmState);
+        if (!managed)
+            std::this_thread::sleep_for(50ms);
+    }
+    XDestroyWindow(display, probe);
+    XDeleteProperty(display, root, touch);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return managed;
+}
 
 bool WindowManagerRuns(const XvfbServer& server)
 {
@@ -148,8 +194,13 @@ bool XDesktop::StartManager(WindowManager manager)
     manager_ = std::make_unique<ChildProcess>(argv, environment);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (WindowManagerRuns(Server()))
-            return true;
+        if (WindowManagerRuns(Server())) {
+            // It has claimed the screen; a saver started now must find it done with starting, as a user's is.
+            if (WindowManagerManages(Server(), deadline))
+                return true;
+            problem_ = std::string(Name(manager)) + " took the screen but manages no window";
+            return false;
+        }
         if (manager_->WaitForExit(100ms)) {
             problem_ = std::string(Name(manager)) + " ended: " + manager_->Errors();
             return false;

@@ -2,6 +2,7 @@
 // `xrandr --setmonitor` makes them) and a real window manager, openbox or xfwm4.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ private:
 
 // Whether a window manager that follows the extended hints runs on `server`.
 bool WindowManagerRuns(const XvfbServer& server);
+
+// Whether the window manager on `server` manages a window mapped now, by `deadline`.
+bool WindowManagerManages(const XvfbServer& server, std::chrono::steady_clock::time_point deadline);
 
 // Where the windows named `name` that are shown lie, at any depth of the tree, in root coordinates.
 std::vector<ScreenRect> ShownWindowsNamed(const XvfbServer& server, const std::string& name);
