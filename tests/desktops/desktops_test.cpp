@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/desktops/ending_time.h"
 #include "tests/desktops/saver_on_desktop.h"
 #include "tests/desktops/x_desktop.h"
 
@@ -17,8 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The program's own bound for ending on the user's input, with a frame of 20 ms at most before it hears of it.
-constexpr auto endingTime = 1s;
 constexpr auto idleTime = 5s;
 
 struct DesktopCase {

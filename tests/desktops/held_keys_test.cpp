@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/desktops/ending_time.h"
 #include "tests/desktops/saver_on_desktop.h"
 #include "tests/desktops/x_desktop.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto endingTime = 1s;
 
 struct HeldCase {
     std::string name;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -81,6 +82,8 @@ bool SwaySession::Start()
         return false;
     }
     chmod(directory_.c_str(), 0700);
+    if (!ShareLeakSuppressions())
+        return false;
 
     EnvironmentChanges environment = Environment(false);
     environment.insert(environment.end(),
@@ -134,6 +137,27 @@ bool SwaySession::WaitFor(const std::string& what, const std::string& pattern, s
     return false;
 }
 
+bool SwaySession::ShareLeakSuppressions()
+{
+    const char* options = std::getenv("LSAN_OPTIONS");
+    const std::string key = "suppressions=";
+    if (options == nullptr || std::string(options).find(key) == std::string::npos)
+        return true;
+    std::string shared = options;
+    const std::size_t start = shared.find(key) + key.size();
+    const std::size_t end = shared.find(':', start);
+    const std::string from = shared.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string copy = directory_ + "/lsan.supp";
+    std::error_code error;
+    std::filesystem::copy_file(from, copy, std::filesystem::copy_options::overwrite_existing, error);
+    if (error || (asNobody_ && chown(copy.c_str(), nobodyUid_, nobodyGid_) != 0)) {
+        problem_ = "cannot share the leak checker's suppressions " + from;
+        return false;
+    }
+    leakOptions_ = shared.replace(start, from.size(), copy);
+    return true;
+}
+
 std::string SwaySession::Install(const std::string& program)
 {
     const std::string copy = directory_ + "/" + std::filesystem::path(program).filename().string();
@@ -162,6 +186,8 @@ EnvironmentChanges SwaySession::Environment(bool x) const
         { "SWAYSOCK", swaySocket_.empty() ? std::nullopt : std::optional(swaySocket_) },
         { "WAYLAND_DISPLAY", waylandDisplay_.empty() ? std::nullopt : std::optional(waylandDisplay_) },
         { "DISPLAY", x ? std::optional(xDisplay_) : std::nullopt }, { "XAUTHORITY", std::nullopt } };
+    if (!leakOptions_.empty())
+        changes.push_back({ "LSAN_OPTIONS", leakOptions_ });
     return changes;
 }
 

@@ -47,6 +47,9 @@ public:
 private:
     bool Start();
     bool WaitFor(const std::string& what, const std::string& pattern, std::string& found);
+    // The leak checker's suppressions, copied where the session's user can read them: the tree that holds them may
+    // lie under a home that only root enters.
+    bool ShareLeakSuppressions();
 
     int width_;
     int height_;
@@ -54,6 +57,8 @@ private:
     std::string xDisplay_;
     std::string waylandDisplay_;
     std::string swaySocket_;
+    // LSAN_OPTIONS naming the shared copy, when the tests run with suppressions.
+    std::string leakOptions_;
     bool asNobody_ = false;
     unsigned nobodyUid_ = 0;
     unsigned nobodyGid_ = 0;

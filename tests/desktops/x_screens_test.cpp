@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/desktops/ending_time.h"
 #include "tests/linux/child_process.h"
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/x_display.h"
@@ -17,7 +18,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto startUpTime = 20s;
-constexpr auto endingTime = 1s;
 
 // For the tools on `screen`.
 EnvironmentChanges OnScreen(const XvfbServer& server, int screen)

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/desktops/ending_time.h"
 #include "tests/desktops/sway_session.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto endingTime = 1s;
 constexpr auto idleTime = 5s;
 
 constexpr std::uint32_t keysymA = 0x61;
