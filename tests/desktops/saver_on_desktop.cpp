@@ -46,8 +46,9 @@ bool SaverOnDesktop::WaitForSceneOnEveryMonitor(std::string& why, bool renderer)
         }
         if (all)
             return true;
-        if (program_->WaitForExit(100ms)) {
-            why = "zu5 ended before showing the scene; its errors: " + program_->Errors();
+        if (const auto code = program_->WaitForExit(100ms)) {
+            why = "zu5 ended with " + std::to_string(*code)
+                + " before showing the scene; its errors: " + program_->Errors();
             return false;
         }
     }

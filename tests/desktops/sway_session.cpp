@@ -265,8 +265,8 @@ bool SwaySession::WaitForScene(ChildProcess& run, std::string& why, const std::s
         }
         if (FittedShownRows(image, why))
             return true;
-        if (run.WaitForExit(100ms)) {
-            why = "zu5 ended before showing the scene; its errors: " + run.Errors();
+        if (const auto code = run.WaitForExit(100ms)) {
+            why = "zu5 ended with " + std::to_string(*code) + " before showing the scene; its errors: " + run.Errors();
             return false;
         }
     }
