@@ -54,8 +54,10 @@ public:
     void Rebase(int x, int y);
 
     // How long after the window's showing or focus the server may still correct a stale position: Xwayland reports
-    // where the pointer was when an X window last had it until the compositor tells it where the pointer is.
-    static constexpr Uint32 settleTime = 500;
+    // where the pointer was when an X window last had it until the compositor tells it where the pointer is, which a
+    // busy compositor does only once it has mapped the window, and not always after the focus. Only the first position
+    // in that time is taken as the correction; a user's move is many, and the next one still counts.
+    static constexpr Uint32 settleTime = 1500;
     // A position in picture coordinates as the program hears it: the same distances as the pointer moves, except
     // across a discontinuity, which is left out.
     void Place(int& x, int& y);
