@@ -82,6 +82,11 @@ std::vector<std::string> LiveObjects()
     return labels;
 }
 
+std::size_t ObjectsMade()
+{
+    return objects.size();
+}
+
 void ResetObjects()
 {
     objects.clear();

@@ -6,6 +6,7 @@
 
 #include <ddraw.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ const JournalRecord& Journal();
 
 // Labels of the DirectDraw objects, surfaces and palettes not yet freed, in creation order.
 std::vector<std::string> LiveObjects();
+// How many of them were made since the last reset, freed ones included. An object is only ever freed once and each
+// free is journalled, so with this and Journal().freed unchanged the live objects are the same ones: a check cheap
+// enough for every frame.
+std::size_t ObjectsMade();
 // The cursor's display count (0 at start; the cursor shows while it is >= 0).
 int CursorCount();
 

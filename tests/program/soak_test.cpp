@@ -55,6 +55,8 @@ TEST(Soak, TheRealProgramRunsOnWithNothingChangingButThePicture)
             compat::SetTicks(1, 1);
             Colours256 loaded {};
             std::vector<std::string> live;
+            std::size_t made = 0;
+            std::size_t freed = 0;
             std::size_t journalEvents = 0;
             int lastActive = 0;
             std::uint32_t transitionStart = 0;
@@ -70,9 +72,15 @@ TEST(Soak, TheRealProgramRunsOnWithNothingChangingButThePicture)
                 if (f == 0) {
                     loaded = ColoursOf(shown);
                     live = compat::LiveObjects();
+                    made = compat::ObjectsMade();
+                    freed = compat::Journal().freed.size();
                     journalEvents = compat::Journal().events.size();
-                } else if (compat::LiveObjects() != live) {
-                    fault(f, "the live objects changed");
+                } else if (compat::ObjectsMade() != made || compat::Journal().freed.size() != freed) {
+                    // Counted, not listed: none made and none freed means the same objects alive as in the first
+                    // frame, and an object made and freed within one frame shows too.
+                    made = compat::ObjectsMade();
+                    freed = compat::Journal().freed.size();
+                    fault(f, "objects were made or freed; alive now: " + testing::PrintToString(compat::LiveObjects()));
                 }
                 if (transitionActive == 1 && lastActive == 0) {
                     transitionStart = f;
