@@ -1,5 +1,5 @@
-// Xvfb started per test on a free display, xdotool and xwd run against it, xwd dumps decoded, and an Xlib watch on
-// its top-level windows.
+// Xvfb started per test on a free one of the tests' display numbers, xdotool and xwd run against it, xwd dumps
+// decoded, and an Xlib watch on its top-level windows.
 #include "tests/linux/x_display.h"
 
 #include <X11/Xlib.h>
@@ -32,32 +32,56 @@ XvfbServer::XvfbServer(int width, int height, int depth, const std::vector<std::
 {
 }
 
-XvfbServer::XvfbServer(const std::vector<std::string>& command)
+XvfbServer::XvfbServer(const std::vector<std::string>& command, DisplayNumbers numbers)
 {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return;
-    // With -displayfd the server picks a free display itself and writes its number once it accepts connections.
-    std::vector<std::string> argv = command;
-    argv.insert(argv.end(), { "-displayfd", "3" });
-    server_ = std::make_unique<ChildProcess>(argv, EnvironmentChanges {}, pipeEnds[1]);
-    close(pipeEnds[1]);
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (server_->Started() && std::chrono::steady_clock::now() < deadline) {
-        pollfd ready { pipeEnds[0], POLLIN, 0 };
-        if (poll(&ready, 1, 100) <= 0)
-            continue;
-        char c;
-        if (read(pipeEnds[0], &c, 1) != 1)
-            break;
-        if (c == '\n') {
-            display_ = ":" + number;
-            break;
+    // The lock keeps the number from the servers and programs that read locks; a server that holds the number's
+    // sockets without a lock (as servers started with -displayfd alone do) makes this one end at once, and the next
+    // free number is tried.
+    for (int tries = 0; tries < 10 && display_.empty(); ++tries) {
+        auto lock = std::make_unique<DisplayLock>(numbers);
+        if (!lock->Held())
+            return;
+        numbers.first = lock->Number() + 1;
+        int pipeEnds[2];
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return;
+        // -displayfd has the server write its number once it accepts connections.
+        std::vector<std::string> argv = command;
+        argv.insert(argv.begin() + 1, ":" + std::to_string(lock->Number()));
+        argv.insert(argv.end(), { "-displayfd", "3" });
+        auto server = std::make_unique<ChildProcess>(argv, EnvironmentChanges {}, pipeEnds[1]);
+        close(pipeEnds[1]);
+        if (server->Started())
+            lock->HandTo(server->Id());
+        std::string number;
+        bool ended = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (server->Started() && std::chrono::steady_clock::now() < deadline) {
+            pollfd ready { pipeEnds[0], POLLIN, 0 };
+            if (poll(&ready, 1, 100) <= 0)
+                continue;
+            char c;
+            if (read(pipeEnds[0], &c, 1) != 1) {
+                ended = true;
+                break;
+            }
+            if (c == '\n') {
+                display_ = ":" + number;
+                break;
+            }
+            number += c;
         }
-        number += c;
+        close(pipeEnds[0]);
+        if (display_.empty()) {
+            // The server goes before its lock.
+            server.reset();
+            if (!ended)
+                return;
+            continue;
+        }
+        server_ = std::move(server);
+        lock_ = std::move(lock);
     }
-    close(pipeEnds[0]);
 }
 
 EnvironmentChanges XvfbServer::Environment() const

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "tests/linux/child_process.h"
+#include "tests/linux/display_number.h"
 
 class XvfbServer {
 public:
-    // Starts Xvfb with one screen of `width` x `height` at `depth` bits on a display number it finds free, with
-    // `extraArguments` after its own; Running() tells whether it came up.
+    // Starts Xvfb with one screen of `width` x `height` at `depth` bits on a free one of the tests' display numbers,
+    // with `extraArguments` after its own; Running() tells whether it came up.
     XvfbServer(int width, int height, int depth = 24, const std::vector<std::string>& extraArguments = {});
-    // Another X server that takes -displayfd, started with `argv` and that option after it.
-    explicit XvfbServer(const std::vector<std::string>& argv);
+    // Another X server that takes -displayfd, started with `argv`, a free one of `numbers` and that option.
+    explicit XvfbServer(const std::vector<std::string>& argv, DisplayNumbers numbers = testDisplayNumbers);
     bool Running() const { return !display_.empty(); }
     // ":N"
     const std::string& Display() const { return display_; }
@@ -23,6 +24,8 @@ public:
     EnvironmentChanges Environment() const;
 
 private:
+    // Held until the server has ended.
+    std::unique_ptr<DisplayLock> lock_;
     std::unique_ptr<ChildProcess> server_;
     std::string display_;
 };
