@@ -55,6 +55,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
         return RequestClose(window);
+    // Another program took the screen: the system has minimised the window and given the display mode back, so
+    // nobody would see it run on or have a way to end it.
+    case WM_ACTIVATEAPP:
+        if (!wParam)
+            return RequestClose(window);
+        return DefWindowProcA(window, message, wParam, lParam);
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }

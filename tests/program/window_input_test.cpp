@@ -1,4 +1,4 @@
-// What ends the program: a key, a left or right button, a jump of the mouse, a close request.
+// What ends the program: a key, a left or right button, a jump of the mouse, a close request, the screen taken away.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +45,8 @@ TEST(WindowInput, EndsOnKeysButtonsAndJumpsOnly)
         {"left button", {{WM_LBUTTONDOWN, 0, At(5, 5)}}, true},
         {"right button", {{WM_RBUTTONDOWN, 0, At(5, 5)}}, true},
         {"close from outside", {{WM_CLOSE, 0, 0}}, true},
+        {"another program takes the screen", {{WM_ACTIVATEAPP, FALSE, 0}}, true},
+        {"the screen given to it", {{WM_ACTIVATEAPP, TRUE, 0}}, false},
         {"jump of 20 in x", {Move(100, 100), Move(120, 100)}, true},
         {"jump of -20 in x", {Move(100, 100), Move(80, 100)}, true},
         {"jump of 20 in y", {Move(100, 100), Move(100, 120)}, true},
