@@ -736,6 +736,29 @@ TEST_F(OnWine, FrameIntervalIsTheFirstTickStepPastTwentyMilliseconds)
     EXPECT_LE(interval, 35.0);
 }
 
+// --- What Windows reads of it --------------------------------------------------------------------------------------
+
+// Through Windows' own calls: the name the Screen Saver Settings list (string 1) and what the file's Properties show.
+TEST_F(OnWine, WindowsReadsItsNameVersionAndLicence)
+{
+    std::string output;
+    ASSERT_EQ(RunTool({ ZU5_WINE, ZU5_RESOURCE_READER, ZU5_WINDOWS_PROGRAM }, WineEnvironment(), output, 60s), 0)
+        << output;
+    // A Windows program's text output ends its lines in CR LF.
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+    const std::string version = ZU5_VERSION;
+    EXPECT_EQ(output,
+        "String 1: ZU5\n"
+        "Fixed file version: " + version + ".0.0\n"
+        "FileDescription: ZU5 screen saver\n"
+        "ProductName: ZU5\n"
+        "FileVersion: " + version + "\n"
+        "ProductVersion: " + version + "\n"
+        "LegalCopyright: Copyright (c) 2026 The ZU5 developers. Released under the MIT licence.\n"
+        "OriginalFilename: zu5.scr\n"
+        "CompanyName: The ZU5 developers\n");
+}
+
 // --- Runs in a row -------------------------------------------------------------------------------------------------
 
 TEST_F(OnWine, TenRunsInARowEachEndWithZeroAndLeaveNothingRunning)
