@@ -1,5 +1,6 @@
 // zu5 under a window manager when another window comes: the focus moving to it leaves zu5 running and in view, and
-// its end on SIGTERM is still the clean one; its window minimised by the manager, out of view, ends it with exit code 0.
+// its end on SIGTERM is still the clean one; its window minimised by the manager, out of view, ends it with exit code
+// 0.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -51,8 +52,8 @@ public:
     {
         if (display_ == nullptr)
             return;
-        const Window window = XCreateSimpleWindow(
-            display_, DefaultRootWindow(display_), 0, 0, 120, 120, 0, 0, WhitePixel(display_, 0));
+        const Window window
+            = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 120, 120, 0, 0, WhitePixel(display_, 0));
         XStoreName(display_, window, "another program");
         XWMHints hints {};
         hints.flags = InputHint;

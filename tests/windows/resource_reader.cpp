@@ -31,7 +31,8 @@ int main(int argc, char** argv)
     UINT length = 0;
     if (VerQueryValueA(info, "\\", reinterpret_cast<void**>(&fixed), &length) && length >= sizeof *fixed)
         std::printf("Fixed file version: %u.%u.%u.%u\n", static_cast<unsigned>(HIWORD(fixed->dwFileVersionMS)),
-            static_cast<unsigned>(LOWORD(fixed->dwFileVersionMS)), static_cast<unsigned>(HIWORD(fixed->dwFileVersionLS)),
+            static_cast<unsigned>(LOWORD(fixed->dwFileVersionMS)),
+            static_cast<unsigned>(HIWORD(fixed->dwFileVersionLS)),
             static_cast<unsigned>(LOWORD(fixed->dwFileVersionLS)));
     const char* fields[] = { "FileDescription", "ProductName", "FileVersion", "ProductVersion", "LegalCopyright",
         "OriginalFilename", "CompanyName" };

@@ -29,8 +29,9 @@ std::vector<std::uint8_t> IconImage(const std::vector<std::uint8_t>& still, int 
     Put32(image, static_cast<std::uint32_t>(2 * size));
     Put16(image, 1);
     Put16(image, 32);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         Put32(image, 0);
+    }
     for (int row = size - 1; row >= 0; --row) {
         const int top = row * side / size;
         const int bottom = (row + 1) * side / size;
@@ -38,10 +39,13 @@ std::vector<std::uint8_t> IconImage(const std::vector<std::uint8_t>& still, int 
             const int from = left + column * side / size;
             const int to = left + (column + 1) * side / size;
             unsigned sums[3] = {0, 0, 0};
-            for (int y = top; y < bottom; ++y)
-                for (int x = from; x < to; ++x)
-                    for (int c = 0; c < 3; ++c)
+            for (int y = top; y < bottom; ++y) {
+                for (int x = from; x < to; ++x) {
+                    for (int c = 0; c < 3; ++c) {
                         sums[c] += still[(static_cast<std::size_t>(y) * pictureWidth + x) * 3 + c];
+                    }
+                }
+            }
             const unsigned count = static_cast<unsigned>((bottom - top) * (to - from));
             image.push_back(static_cast<std::uint8_t>((sums[2] + count / 2) / count));
             image.push_back(static_cast<std::uint8_t>((sums[1] + count / 2) / count));
@@ -60,8 +64,9 @@ std::vector<std::uint8_t> EncodeIconFile(const std::vector<std::uint8_t>& still)
 {
     const int sizes[] = {48, 32, 16};
     std::vector<std::vector<std::uint8_t>> images;
-    for (int size : sizes)
+    for (int size : sizes) {
         images.push_back(IconImage(still, size));
+    }
 
     std::vector<std::uint8_t> file;
     Put16(file, 0);
@@ -79,7 +84,8 @@ std::vector<std::uint8_t> EncodeIconFile(const std::vector<std::uint8_t>& still)
         Put32(file, offset);
         offset += static_cast<std::uint32_t>(images[i].size());
     }
-    for (const std::vector<std::uint8_t>& image : images)
+    for (const std::vector<std::uint8_t>& image : images) {
         file.insert(file.end(), image.begin(), image.end());
+    }
     return file;
 }
