@@ -72,6 +72,9 @@ TEST(WindowInput, EndsOnKeysButtonsAndJumpsOnly)
             EXPECT_EQ(compat::FramesPresented(), c.ends ? 1u : 4u) << c.name;
             EXPECT_EQ(compat::Journal().destroyedWindows, std::vector<std::string>{"ZU5"}) << c.name;
             EXPECT_EQ(compat::CursorCount(), 0) << c.name << ": the cursor is shown again";
+            // Among them: the window closed again as its own destruction hands the activation on.
+            EXPECT_TRUE(compat::Journal().errors.empty())
+                << c.name << ": " << (compat::Journal().errors.empty() ? "" : compat::Journal().errors[0]);
         });
     }
 }

@@ -422,9 +422,18 @@ public:
         , mode_(saver_.Server())
     {
     }
-    bool Ready()
+    // Whether it is set up; else what is not.
+    testing::AssertionResult Ready()
     {
-        return desktop_->Off() && mode_.Added() && mode_.ScreenSize() == desktopSize;
+        if (!desktop_->Off())
+            return testing::AssertionFailure()
+                << "the virtual desktop could not be turned off; running in the prefix:" << Describe(PrefixProcesses());
+        if (!mode_.Added())
+            return testing::AssertionFailure() << "no 640 x 480 mode beside the desktop's own";
+        const std::pair<int, int> size = mode_.ScreenSize();
+        if (size != desktopSize)
+            return testing::AssertionFailure() << "the screen is " << size.first << " x " << size.second;
+        return testing::AssertionSuccess();
     }
     WineSaver& Saver()
     {
@@ -445,7 +454,7 @@ private:
 TEST_F(OnWine, OnARealModeChangeShowsTheSceneAt640x480AndGivesTheDesktopItsSizeBack)
 {
     OnARealModeChange screen;
-    ASSERT_TRUE(screen.Ready()) << "no 640 x 480 mode beside the desktop's own, or the virtual desktop is still on";
+    ASSERT_TRUE(screen.Ready());
     ASSERT_TRUE(SceneShown(screen.Saver()));
     EXPECT_EQ(screen.Mode().ScreenSize(), std::make_pair(plainWidth, plainHeight));
     ASSERT_TRUE(Xdotool(screen.Saver().Server(), { "key", "a" }));
@@ -478,7 +487,7 @@ TEST_P(EndsWhenAnotherWindowOpens, WithExitCodeZeroAndTheDesktopBack)
     std::unique_ptr<WineSaver> inDesktop;
     if (GetParam().realModeChange) {
         screen = std::make_unique<OnARealModeChange>();
-        ASSERT_TRUE(screen->Ready()) << "no 640 x 480 mode beside the desktop's own, or the virtual desktop is on";
+        ASSERT_TRUE(screen->Ready());
     } else {
         inDesktop = std::make_unique<WineSaver>();
     }
