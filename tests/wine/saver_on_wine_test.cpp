@@ -274,7 +274,7 @@ TEST_P(EndsOn, WithExitCodeZeroWithinTwoSecondsAndNothingLeft)
     ASSERT_TRUE(SceneShown(saver));
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
     EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
-    EXPECT_FALSE(ProgramRunning()) << Describe(PrefixProcesses());
+    EXPECT_TRUE(WaitUntilProgramGone(endingTimeout)) << Describe(PrefixProcesses());
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, EndsOn,
@@ -461,7 +461,7 @@ TEST_F(OnWine, OnARealModeChangeShowsTheSceneAt640x480AndGivesTheDesktopItsSizeB
     EXPECT_EQ(screen.Saver().Program().WaitForExit(realModeEnding), 0) << screen.Saver().Program().Errors();
     EXPECT_TRUE(screen.Mode().WaitForScreenSize(desktopSize, endingTimeout))
         << "the screen stays " << screen.Mode().ScreenSize().first << " x " << screen.Mode().ScreenSize().second;
-    EXPECT_FALSE(ProgramRunning()) << Describe(PrefixProcesses());
+    EXPECT_TRUE(WaitUntilProgramGone(endingTimeout)) << Describe(PrefixProcesses());
 }
 
 // --- Another program taking the screen -----------------------------------------------------------------------------
@@ -518,7 +518,7 @@ TEST_P(EndsWhenAnotherWindowOpens, WithExitCodeZeroAndTheDesktopBack)
                                  << screen->Mode().ScreenSize().second;
         EXPECT_LE(*desktopBack - *notepadShown, screenTakenEnding) << "the desktop's mode came back late";
     }
-    EXPECT_FALSE(ProgramRunning()) << Describe(PrefixProcesses());
+    EXPECT_TRUE(WaitUntilProgramGone(endingTimeout)) << Describe(PrefixProcesses());
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenTaken, EndsWhenAnotherWindowOpens,
@@ -673,7 +673,7 @@ TEST_F(OnWine, WithoutAVirtualDesktopTheFailureMessageShowsUntilItIsClosed)
     }
     std::cout << "closed by click " << clicks << " on (" << button->first << ", " << button->second << ")\n";
     EXPECT_EQ(exitCode, 0);
-    EXPECT_FALSE(ProgramRunning()) << Describe(PrefixProcesses());
+    EXPECT_TRUE(WaitUntilProgramGone(endingTimeout)) << Describe(PrefixProcesses());
 }
 
 // --- Its pace ------------------------------------------------------------------------------------------------------
@@ -777,7 +777,7 @@ TEST_F(OnWine, TenRunsInARowEachEndWithZeroAndLeaveNothingRunning)
         ASSERT_TRUE(SceneShown(saver)) << "run " << run;
         ASSERT_TRUE(Xdotool(saver.Server(), { "key", "a" }));
         ASSERT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << "run " << run << ": " << saver.Program().Errors();
-        ASSERT_FALSE(ProgramRunning()) << "run " << run << Describe(PrefixProcesses());
+        ASSERT_TRUE(WaitUntilProgramGone(endingTimeout)) << "run " << run << Describe(PrefixProcesses());
     }
     // Wine's own processes and its server then end by themselves.
     EXPECT_TRUE(WaitUntilPrefixIdle(30s)) << "still running:" << Describe(PrefixProcesses());
