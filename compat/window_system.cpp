@@ -183,8 +183,12 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
         return FALSE;
     }
     window->destroying = true;
+    const bool wasVisible = window->visible;
     window->visible = false;
     JournalWindowDestroyed(window->title);
+    // The program's one shown window is its active one; hidden, it hands the activation on to another program's.
+    if (wasVisible)
+        window->procedure(hWnd, WM_ACTIVATEAPP, FALSE, 0);
     window->procedure(hWnd, WM_DESTROY, 0, 0);
     window->alive = false;
     // What was queued for the window dies with it.
@@ -202,6 +206,12 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
     bool wasVisible = window->visible;
     window->visible = nCmdShow != SW_HIDE;
     return wasVisible ? TRUE : FALSE;
+}
+
+BOOL WINAPI IsWindowVisible(HWND hWnd)
+{
+    const HWND__* window = Usable(hWnd, "IsWindowVisible");
+    return window != nullptr && window->visible ? TRUE : FALSE;
 }
 
 BOOL WINAPI UpdateWindow(HWND hWnd)

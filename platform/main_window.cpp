@@ -16,9 +16,13 @@ static LPARAM mouseAnchor;
 static int PositionX(LPARAM position) { return static_cast<short>(LOWORD(position)); }
 static int PositionY(LPARAM position) { return static_cast<short>(HIWORD(position)); }
 
+// Set once the window is asked to close: its destruction hands the activation on, and that is no second request.
+static int closeRequested;
+
 // The default handling of WM_CLOSE destroys the window, and WM_DESTROY posts the quit message.
 static LRESULT RequestClose(HWND window)
 {
+    closeRequested = 1;
     SendMessageA(window, WM_CLOSE, 0, 0);
     return 0;
 }
@@ -55,6 +59,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
         return RequestClose(window);
+    // Another program took the screen: the system has minimised the window and given the display mode back, so
+    // nobody would see it run on or have a way to end it. The window's own destruction, asked for here or from
+    // outside, hides it and hands the activation on as well; that is no reason to close it again.
+    case WM_ACTIVATEAPP:
+        if (!wParam && !closeRequested && IsWindowVisible(window))
+            return RequestClose(window);
+        return DefWindowProcA(window, message, wParam, lParam);
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }

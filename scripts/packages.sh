@@ -19,6 +19,10 @@ zu5_test_packages=(
   openbox xfwm4 xfconf dbus-daemon xserver-xorg-core xserver-xorg-video-dummy
   sway xwayland wayvnc grim wtype
   wine wine32:i386
+  # Wine's own X drivers load these at run time: without them it cannot change the display mode or read the monitors.
+  libxrandr2:i386 libxinerama1:i386 libxrender1:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386 libxxf86vm1:i386
+  libxcomposite1:i386
+  icoutils
 )
 
 # install_missing_packages PACKAGE...: installs those of PACKAGE... that are not installed yet.

@@ -176,6 +176,7 @@ struct IUnknown {
 #define WM_DESTROY 0x0002
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
+#define WM_ACTIVATEAPP 0x001C
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_SYSKEYDOWN 0x0104
@@ -236,12 +237,15 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* lpwcx);
 // Creates a window of a registered class, sending it WM_CREATE before returning; null on failure.
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
-// Sends WM_DESTROY and ends the window; FALSE if it does not exist.
+// Hides the window, hands the activation on from a shown one (WM_ACTIVATEAPP with FALSE), sends WM_DESTROY and ends
+// the window; FALSE if it does not exist.
 BOOL WINAPI DestroyWindow(HWND hWnd);
 // Shows or hides the window; returns whether it was visible before.
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 // Repaints the window; FALSE if it does not exist.
 BOOL WINAPI UpdateWindow(HWND hWnd);
+// Whether the window is shown; FALSE for one being destroyed.
+BOOL WINAPI IsWindowVisible(HWND hWnd);
 // The default handling of a message: WM_CLOSE destroys the window; everything else returns 0.
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Calls the window's procedure at once and returns its result; 0 if the window does not exist.

@@ -486,8 +486,13 @@ void PumpInput()
             output.layout.ToPicture(event.button.x, event.button.y);
         }
         sdl::WindowMessage message;
-        if (output.input.Translate(event, message))
-            compat::PostInputMessage(message.message, message.wParam, message.lParam);
+        if (!output.input.Translate(event, message))
+            continue;
+        // A host shows and hides its own window as it pleases; only the program's own window taken out of view
+        // means that the screen was taken from it.
+        if (message.message == WM_ACTIVATEAPP && sdl::OnHostWindow())
+            continue;
+        compat::PostInputMessage(message.message, message.wParam, message.lParam);
     }
     output.gate.EndBatch(SDL_GetTicks());
     // A host that takes its window away has ended the hack, as its SIGTERM would have.

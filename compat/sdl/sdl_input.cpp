@@ -211,10 +211,19 @@ bool InputTranslator::Translate(const SDL_Event& event, WindowMessage& out)
         return true;
 
     case SDL_WINDOWEVENT:
-        if (event.window.event != SDL_WINDOWEVENT_CLOSE)
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            out = { WM_CLOSE, 0, 0 };
+            return true;
+        // The window manager took the window out of view, as Windows does when another program takes the screen.
+        // Focus alone moving elsewhere leaves the picture in view, and is not heard of.
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            out = { WM_ACTIVATEAPP, FALSE, 0 };
+            return true;
+        default:
             return false;
-        out = { WM_CLOSE, 0, 0 };
-        return true;
+        }
 
     // The session ending or an interrupt from the terminal asks the program to close, as the window manager would.
     case SDL_QUIT:

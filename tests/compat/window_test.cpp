@@ -234,15 +234,35 @@ TEST_F(WindowTest, TranslateMessageReportsKeyMessagesAndQueuesNothing)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
+// As on the platform, a shown window's destruction hides it and hands the activation on before WM_DESTROY, while it
+// no longer counts as shown; a window never shown has no activation to hand on.
+TEST_F(WindowTest, DestroyingAShownWindowHandsTheActivationOnFirst)
+{
+    Register("ZU5", Recorder);
+    HWND shown = Create("ZU5", "shown");
+    HWND hidden = Create("ZU5", "hidden");
+    ShowWindow(shown, SW_SHOW);
+    received.clear();
+    EXPECT_TRUE(DestroyWindow(shown));
+    EXPECT_TRUE(DestroyWindow(hidden));
+    EXPECT_THAT(received,
+        ElementsAre(Received{shown, WM_ACTIVATEAPP, FALSE, 0}, Received{shown, WM_DESTROY, 0, 0},
+            Received{hidden, WM_DESTROY, 0, 0}));
+}
+
 TEST_F(WindowTest, ShowWindowTellsWhetherTheWindowWasVisible)
 {
     Register("ZU5", Recorder);
     HWND window = Create("ZU5", "ZU5");
+    EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_FALSE(ShowWindow(window, SW_SHOWDEFAULT));
+    EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_TRUE(ShowWindow(window, SW_HIDE));
+    EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_FALSE(ShowWindow(window, SW_SHOW));
     EXPECT_TRUE(UpdateWindow(window));
     EXPECT_FALSE(ShowWindow(nullptr, SW_SHOW));
+    EXPECT_FALSE(IsWindowVisible(nullptr));
     EXPECT_THAT(compat::Journal().errors, IsEmpty()) << "a null window is no misuse";
 }
 

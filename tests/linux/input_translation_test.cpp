@@ -205,8 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"CloseRequestAndQuitAskToClose",
                         {WindowEvent(SDL_WINDOWEVENT_CLOSE), OfType(SDL_QUIT)},
                         {{WM_CLOSE, 0, 0}, {WM_CLOSE, 0, 0}}},
+        TranslationCase{"HiddenOrMinimisedIsTheScreenTakenAway",
+                        {WindowEvent(SDL_WINDOWEVENT_HIDDEN), WindowEvent(SDL_WINDOWEVENT_MINIMIZED)},
+                        {{WM_ACTIVATEAPP, FALSE, 0}, {WM_ACTIVATEAPP, FALSE, 0}}},
         TranslationCase{"OtherEventsAreNotHeardOf",
                         {WindowEvent(SDL_WINDOWEVENT_EXPOSED), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+                         WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_SHOWN),
                          WindowEvent(SDL_WINDOWEVENT_ENTER), OfType(SDL_TEXTINPUT), OfType(SDL_KEYMAPCHANGED)},
                         {}}),
     [](const testing::TestParamInfo<TranslationCase>& info) { return info.param.name; });

@@ -1,4 +1,4 @@
-// What ends the program: a key, a left or right button, a jump of the mouse, a close request.
+// What ends the program: a key, a left or right button, a jump of the mouse, a close request, the screen taken away.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +45,8 @@ TEST(WindowInput, EndsOnKeysButtonsAndJumpsOnly)
         {"left button", {{WM_LBUTTONDOWN, 0, At(5, 5)}}, true},
         {"right button", {{WM_RBUTTONDOWN, 0, At(5, 5)}}, true},
         {"close from outside", {{WM_CLOSE, 0, 0}}, true},
+        {"another program takes the screen", {{WM_ACTIVATEAPP, FALSE, 0}}, true},
+        {"the screen given to it", {{WM_ACTIVATEAPP, TRUE, 0}}, false},
         {"jump of 20 in x", {Move(100, 100), Move(120, 100)}, true},
         {"jump of -20 in x", {Move(100, 100), Move(80, 100)}, true},
         {"jump of 20 in y", {Move(100, 100), Move(100, 120)}, true},
@@ -70,6 +72,9 @@ TEST(WindowInput, EndsOnKeysButtonsAndJumpsOnly)
             EXPECT_EQ(compat::FramesPresented(), c.ends ? 1u : 4u) << c.name;
             EXPECT_EQ(compat::Journal().destroyedWindows, std::vector<std::string>{"ZU5"}) << c.name;
             EXPECT_EQ(compat::CursorCount(), 0) << c.name << ": the cursor is shown again";
+            // Among them: the window closed again as its own destruction hands the activation on.
+            EXPECT_TRUE(compat::Journal().errors.empty())
+                << c.name << ": " << (compat::Journal().errors.empty() ? "" : compat::Journal().errors[0]);
         });
     }
 }

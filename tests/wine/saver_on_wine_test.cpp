@@ -1,8 +1,10 @@
 // zu5.scr on Wine, under an Xvfb server of each test's own: the scene before and after the first transition, the
-// input that ends it and the input that does not, its arguments, its start-up failure's message box, its frame
-// interval, and ten runs in a row.
+// input that ends it and the input that does not, another program taking the screen, its arguments, a real change of
+// the display mode, its start-up failure's message box, its frame interval, and ten runs in a row.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -29,6 +31,11 @@ namespace {
 
 // How long a program that should go on running is watched for ending, with Wine's desktop between it and the input.
 constexpr auto endingTime = 2s;
+// How soon the desktop's own display mode is back once another program's window has taken the screen.
+constexpr auto screenTakenEnding = 2s;
+// Without a window manager, Wine waits 2 s for one to withdraw each window it hides or destroys: on a real mode
+// change the program's window is hidden and then destroyed as it ends.
+constexpr auto realModeEnding = endingTimeout + 4s;
 // The first program of a fresh Wine session starts the desktop and Wine's services as well, on a loaded machine.
 constexpr auto startUpTime = 40s;
 // The first transition ends 731 frames of at least 20 ms after the first frame; the second begins at frame 1262, so
@@ -123,16 +130,19 @@ public:
         return false;
     }
 
-    // One screenshot, and the rows of the scene it shows through `colours`.
+    // One screenshot, and the rows of the scene it shows through `colours`. The scene fills a screen of 640 x 480:
+    // the virtual desktop's, or the server's once it is in the display mode that the program asked for.
     bool Look(const ScreenColours& colours, Sighting& sighting, std::string& why)
     {
         const Clock::time_point before = Clock::now();
         ScreenImage image;
-        if (!Screenshot(image, why))
+        if (!watch_->Grab(image, why))
             return false;
         sighting.at = before + (Clock::now() - before) / 2;
         sighting.rows.reset();
-        if (auto picture = PictureOnScreen(image, { 1, 0, 0 }, why))
+        if (image.width != plainWidth || image.height != plainHeight)
+            why = "the screen is " + std::to_string(image.width) + " x " + std::to_string(image.height);
+        else if (auto picture = PictureOnScreen(image, { 1, 0, 0 }, why))
             sighting.rows = ShownRows(*picture, colours);
         return true;
     }
@@ -264,7 +274,7 @@ TEST_P(EndsOn, WithExitCodeZeroWithinTwoSecondsAndNothingLeft)
     ASSERT_TRUE(SceneShown(saver));
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
     EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
-    EXPECT_FALSE(ProgramRunning()) << Describe(PrefixProcesses());
+    EXPECT_TRUE(WaitUntilProgramGone(endingTimeout)) << Describe(PrefixProcesses());
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, EndsOn,
@@ -296,6 +306,224 @@ INSTANTIATE_TEST_SUITE_P(Input, KeepsRunningOn,
         InputCase { "WheelAway", { 320, 240 }, { "click", "4" } },
         InputCase { "WheelBack", { 320, 240 }, { "click", "5" } }),
     CaseName);
+
+// The prefix without its virtual desktop for one test, and with it again after.
+class WithoutVirtualDesktop {
+public:
+    WithoutVirtualDesktop()
+        : off_(SetVirtualDesktop(false) && EndPrefix())
+    {
+    }
+    ~WithoutVirtualDesktop()
+    {
+        EndPrefix();
+        SetVirtualDesktop(true);
+        EndPrefix();
+    }
+    bool Off() const
+    {
+        return off_;
+    }
+
+private:
+    bool off_;
+};
+
+// A display mode of 640 x 480 offered on the server's one output beside its own, as a monitor offers several. The
+// server keeps a mode that a client made only while that client stays connected, so this connection stays open.
+class AddedMode {
+public:
+    explicit AddedMode(const XvfbServer& server)
+        : display_(XOpenDisplay(server.Display().c_str()))
+    {
+        if (display_ == nullptr)
+            return;
+        const Window root = DefaultRootWindow(display_);
+        XRRScreenResources* resources = XRRGetScreenResources(display_, root);
+        if (resources == nullptr)
+            return;
+        if (resources->noutput > 0) {
+            // The timings of the standard VGA mode.
+            char name[] = "640x480";
+            XRRModeInfo mode {};
+            mode.width = plainWidth;
+            mode.height = plainHeight;
+            mode.dotClock = 25175000;
+            mode.hSyncStart = 656;
+            mode.hSyncEnd = 752;
+            mode.hTotal = 800;
+            mode.vSyncStart = 490;
+            mode.vSyncEnd = 492;
+            mode.vTotal = 525;
+            mode.name = name;
+            mode.nameLength = sizeof name - 1;
+            mode.modeFlags = RR_HSyncNegative | RR_VSyncNegative;
+            const RRMode id = XRRCreateMode(display_, root, &mode);
+            XRRAddOutputMode(display_, resources->outputs[0], id);
+            XSync(display_, False);
+        }
+        XRRFreeScreenResources(resources);
+        resources = XRRGetScreenResources(display_, root);
+        for (int i = 0; resources != nullptr && i < resources->nmode; ++i)
+            added_ = added_ || (resources->modes[i].width == plainWidth && resources->modes[i].height == plainHeight);
+        if (resources != nullptr)
+            XRRFreeScreenResources(resources);
+    }
+    ~AddedMode()
+    {
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+    AddedMode(const AddedMode&) = delete;
+    AddedMode& operator=(const AddedMode&) = delete;
+
+    bool Added() const
+    {
+        return added_;
+    }
+
+    // The screen's size as the server has it now.
+    std::pair<int, int> ScreenSize()
+    {
+        Window root;
+        int x, y;
+        unsigned width = 0, height = 0, border, depth;
+        XGetGeometry(display_, DefaultRootWindow(display_), &root, &x, &y, &width, &height, &border, &depth);
+        return { static_cast<int>(width), static_cast<int>(height) };
+    }
+
+    // Waits up to `timeout` for the screen to be `size`; true when it is.
+    bool WaitForScreenSize(std::pair<int, int> size, std::chrono::milliseconds timeout)
+    {
+        const Clock::time_point deadline = Clock::now() + timeout;
+        while (ScreenSize() != size) {
+            if (Clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+private:
+    Display* display_;
+    bool added_ = false;
+};
+
+// The size of a desktop on which Wine takes the display mode for real.
+constexpr std::pair<int, int> desktopSize { 1024, 768 };
+
+// zu5.scr on a desktop without Wine's virtual desktop whose monitor offers 640 x 480 beside its own size: Wine then
+// changes the display mode, as Windows does.
+class OnARealModeChange {
+public:
+    OnARealModeChange()
+        : desktop_(std::make_unique<WithoutVirtualDesktop>())
+        , saver_({ desktopSize.first / 2, desktopSize.second / 2 }, desktopSize.first, desktopSize.second)
+        , mode_(saver_.Server())
+    {
+    }
+    // Whether it is set up; else what is not.
+    testing::AssertionResult Ready()
+    {
+        if (!desktop_->Off())
+            return testing::AssertionFailure()
+                << "the virtual desktop could not be turned off; running in the prefix:" << Describe(PrefixProcesses());
+        if (!mode_.Added())
+            return testing::AssertionFailure() << "no 640 x 480 mode beside the desktop's own";
+        const std::pair<int, int> size = mode_.ScreenSize();
+        if (size != desktopSize)
+            return testing::AssertionFailure() << "the screen is " << size.first << " x " << size.second;
+        return testing::AssertionSuccess();
+    }
+    WineSaver& Saver()
+    {
+        return saver_;
+    }
+    AddedMode& Mode()
+    {
+        return mode_;
+    }
+
+private:
+    std::unique_ptr<WithoutVirtualDesktop> desktop_;
+    WineSaver saver_;
+    AddedMode mode_;
+};
+
+// The exact scene at 640 x 480 while it runs, and the desktop's own size back once a key has ended it with 0.
+TEST_F(OnWine, OnARealModeChangeShowsTheSceneAt640x480AndGivesTheDesktopItsSizeBack)
+{
+    OnARealModeChange screen;
+    ASSERT_TRUE(screen.Ready());
+    ASSERT_TRUE(SceneShown(screen.Saver()));
+    EXPECT_EQ(screen.Mode().ScreenSize(), std::make_pair(plainWidth, plainHeight));
+    ASSERT_TRUE(Xdotool(screen.Saver().Server(), { "key", "a" }));
+    EXPECT_EQ(screen.Saver().Program().WaitForExit(realModeEnding), 0) << screen.Saver().Program().Errors();
+    EXPECT_TRUE(screen.Mode().WaitForScreenSize(desktopSize, endingTimeout))
+        << "the screen stays " << screen.Mode().ScreenSize().first << " x " << screen.Mode().ScreenSize().second;
+    EXPECT_TRUE(WaitUntilProgramGone(endingTimeout)) << Describe(PrefixProcesses());
+}
+
+// --- Another program taking the screen -----------------------------------------------------------------------------
+
+struct ScreenTakenCase {
+    std::string name;
+    bool realModeChange; // else in the virtual desktop
+};
+
+void PrintTo(const ScreenTakenCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EndsWhenAnotherWindowOpens : public OnWine, public testing::WithParamInterface<ScreenTakenCase> { };
+
+// Another program's window takes the screen: the program ends with 0, and on a real mode change the desktop's own
+// mode is back within two seconds of that window's showing. Otherwise it would draw on, unseen, with nothing left to
+// end it. Wine's virtual desktop holds its programs' windows inside its own, so there only notepad's start is timed.
+TEST_P(EndsWhenAnotherWindowOpens, WithExitCodeZeroAndTheDesktopBack)
+{
+    std::unique_ptr<OnARealModeChange> screen;
+    std::unique_ptr<WineSaver> inDesktop;
+    if (GetParam().realModeChange) {
+        screen = std::make_unique<OnARealModeChange>();
+        ASSERT_TRUE(screen->Ready());
+    } else {
+        inDesktop = std::make_unique<WineSaver>();
+    }
+    WineSaver& saver = screen ? screen->Saver() : *inDesktop;
+    ASSERT_TRUE(SceneShown(saver));
+
+    ChildProcess notepad({ ZU5_WINE, "notepad" }, WineEnvironment(saver.Server()));
+    ASSERT_TRUE(notepad.Started());
+    const Clock::time_point launched = Clock::now();
+    std::optional<Clock::time_point> notepadShown;
+    std::optional<Clock::time_point> desktopBack;
+    std::optional<int> exitCode;
+    while (!exitCode && Clock::now() < launched + startUpTime + realModeEnding) {
+        if (screen && !notepadShown && saver.Watch().FindShownWindow("Untitled - Notepad") != 0)
+            notepadShown = Clock::now();
+        if (notepadShown && !desktopBack && screen->Mode().ScreenSize() == desktopSize)
+            desktopBack = Clock::now();
+        exitCode = saver.Program().WaitForExit(20ms);
+    }
+    ASSERT_EQ(exitCode, 0) << "zu5.scr ran on after notepad's start; " << saver.Program().Errors();
+    const auto sinceLaunch = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - launched);
+    std::cout << GetParam().name << ": ended " << sinceLaunch.count() << " ms after notepad's start\n";
+    if (screen) {
+        ASSERT_TRUE(notepadShown) << "ended before notepad's window showed";
+        if (!desktopBack && screen->Mode().WaitForScreenSize(desktopSize, endingTimeout))
+            desktopBack = Clock::now();
+        ASSERT_TRUE(desktopBack) << "the screen stays " << screen->Mode().ScreenSize().first << " x "
+                                 << screen->Mode().ScreenSize().second;
+        EXPECT_LE(*desktopBack - *notepadShown, screenTakenEnding) << "the desktop's mode came back late";
+    }
+    EXPECT_TRUE(WaitUntilProgramGone(endingTimeout)) << Describe(PrefixProcesses());
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenTaken, EndsWhenAnotherWindowOpens,
+    testing::Values(ScreenTakenCase { "InTheVirtualDesktop", false }, ScreenTakenCase { "OnARealModeChange", true }),
+    [](const testing::TestParamInfo<ScreenTakenCase>& info) { return info.param.name; });
 
 // --- Its arguments -------------------------------------------------------------------------------------------------
 
@@ -353,28 +581,6 @@ INSTANTIATE_TEST_SUITE_P(Arguments, StartsTheAnimation,
     testing::Values(ArgumentCase { "Saver", { "/s" } }, ArgumentCase { "None", {} }), ArgumentName);
 
 // --- Its start-up failure ------------------------------------------------------------------------------------------
-
-// The prefix without its virtual desktop for one test, and with it again after.
-class WithoutVirtualDesktop {
-public:
-    WithoutVirtualDesktop()
-        : off_(SetVirtualDesktop(false) && EndPrefix())
-    {
-    }
-    ~WithoutVirtualDesktop()
-    {
-        EndPrefix();
-        SetVirtualDesktop(true);
-        EndPrefix();
-    }
-    bool Off() const
-    {
-        return off_;
-    }
-
-private:
-    bool off_;
-};
 
 // The shown part of `place` on `image`: how many of its pixels are light, and how many dark.
 std::pair<int, int> LightAndDark(const ScreenImage& image, const WindowPlace& place)
@@ -467,7 +673,7 @@ TEST_F(OnWine, WithoutAVirtualDesktopTheFailureMessageShowsUntilItIsClosed)
     }
     std::cout << "closed by click " << clicks << " on (" << button->first << ", " << button->second << ")\n";
     EXPECT_EQ(exitCode, 0);
-    EXPECT_FALSE(ProgramRunning()) << Describe(PrefixProcesses());
+    EXPECT_TRUE(WaitUntilProgramGone(endingTimeout)) << Describe(PrefixProcesses());
 }
 
 // --- Its pace ------------------------------------------------------------------------------------------------------
@@ -539,6 +745,29 @@ TEST_F(OnWine, FrameIntervalIsTheFirstTickStepPastTwentyMilliseconds)
     EXPECT_LE(interval, 35.0);
 }
 
+// --- What Windows reads of it --------------------------------------------------------------------------------------
+
+// Through Windows' own calls: the name the Screen Saver Settings list (string 1) and what the file's Properties show.
+TEST_F(OnWine, WindowsReadsItsNameVersionAndLicence)
+{
+    std::string output;
+    ASSERT_EQ(RunTool({ ZU5_WINE, ZU5_RESOURCE_READER, ZU5_WINDOWS_PROGRAM }, WineEnvironment(), output, 60s), 0)
+        << output;
+    // A Windows program's text output ends its lines in CR LF.
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+    const std::string version = ZU5_VERSION;
+    EXPECT_EQ(output,
+        "String 1: ZU5\n"
+        "Fixed file version: " + version + ".0.0\n"
+        "FileDescription: ZU5 screen saver\n"
+        "ProductName: ZU5\n"
+        "FileVersion: " + version + "\n"
+        "ProductVersion: " + version + "\n"
+        "LegalCopyright: Copyright (c) 2026 The ZU5 developers. Released under the MIT licence.\n"
+        "OriginalFilename: zu5.scr\n"
+        "CompanyName: The ZU5 developers\n");
+}
+
 // --- Runs in a row -------------------------------------------------------------------------------------------------
 
 TEST_F(OnWine, TenRunsInARowEachEndWithZeroAndLeaveNothingRunning)
@@ -548,7 +777,7 @@ TEST_F(OnWine, TenRunsInARowEachEndWithZeroAndLeaveNothingRunning)
         ASSERT_TRUE(SceneShown(saver)) << "run " << run;
         ASSERT_TRUE(Xdotool(saver.Server(), { "key", "a" }));
         ASSERT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << "run " << run << ": " << saver.Program().Errors();
-        ASSERT_FALSE(ProgramRunning()) << "run " << run << Describe(PrefixProcesses());
+        ASSERT_TRUE(WaitUntilProgramGone(endingTimeout)) << "run " << run << Describe(PrefixProcesses());
     }
     // Wine's own processes and its server then end by themselves.
     EXPECT_TRUE(WaitUntilPrefixIdle(30s)) << "still running:" << Describe(PrefixProcesses());

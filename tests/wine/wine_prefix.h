@@ -24,6 +24,9 @@ struct PrefixProcess {
 std::vector<PrefixProcess> PrefixProcesses();
 // Whether a process of the prefix runs zu5.scr.
 bool ProgramRunning();
+// Waits up to `timeout` until no process of the prefix runs zu5.scr; true when none does. Wine reports the program's
+// exit once the program has ended, and its process may still be tearing down its connections a moment longer.
+bool WaitUntilProgramGone(std::chrono::milliseconds timeout);
 // Waits up to `timeout` until no process of the prefix is left; true when none is.
 bool WaitUntilPrefixIdle(std::chrono::milliseconds timeout);
 // Ends every process of the prefix at once (wineserver -k), then waits until none is left; true when none is.

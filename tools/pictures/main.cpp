@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/pictures/artwork.h"
+#include "tools/pictures/icon_file.h"
 #include "tools/pictures/lettering.h"
 #include "tools/pictures/picture_checks.h"
 #include "tools/pictures/preview.h"
@@ -13,10 +14,11 @@
 namespace {
 
 const char* const resourceScript =
-    "// Binds the three pictures into the program as bitmap resources.\n"
+    "// Binds the three pictures into the program as bitmap resources, and the icon that Windows shows for the file.\n"
     "ZUDE BITMAP \"zude.bmp\"\n"
     "ZUDE_FORWARDOBJECT BITMAP \"zude_forwardobject.bmp\"\n"
-    "ZUDE_SPHERE BITMAP \"zude_sphere.bmp\"\n";
+    "ZUDE_SPHERE BITMAP \"zude_sphere.bmp\"\n"
+    "1 ICON \"zu5.ico\"\n";
 
 // The still shows one sphere on each path where both are in the open.
 constexpr int previewRowA = 21;
@@ -111,6 +113,12 @@ int main(int argc, char** argv)
             return Fail(error);
         }
     }
+    // The icon shows the same still as the preview.
+    const std::vector<std::uint8_t> icon = EncodeIconFile(
+        ComposeStill(set.backdrop.picture, set.overlay.picture, set.sphere.picture, palette, previewRowA, previewRowB));
+    if (!WriteWholeFile(outFolder + "/zu5.ico", icon, error)) {
+        return Fail(error);
+    }
     const std::string script = resourceScript;
     if (!WriteWholeFile(outFolder + "/zu5.rc", std::vector<std::uint8_t>(script.begin(), script.end()), error)) {
         return Fail(error);
@@ -136,7 +144,7 @@ int main(int argc, char** argv)
         std::printf("path %c: hidden rows %s; farthest point %.2f px from the middle of its outline\n", path.name,
                     DescribeRows(HiddenRows(set.overlay.picture, set.sphere.picture, path.points)).c_str(), worst);
     }
-    std::printf("wrote the pictures and zu5.rc to %s%s%s\n", outFolder.c_str(), previewPath.empty() ? "" : " and ",
+    std::printf("wrote the pictures, zu5.ico and zu5.rc to %s%s%s\n", outFolder.c_str(), previewPath.empty() ? "" : " and ",
                 previewPath.c_str());
     return 0;
 }

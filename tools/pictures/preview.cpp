@@ -26,8 +26,8 @@ void DrawKeyed(std::vector<std::uint8_t>& scene, const IndexedPicture& source, i
 
 }  // namespace
 
-bool WritePreview(const std::string& path, const IndexedPicture& backdrop, const IndexedPicture& overlay,
-                  const IndexedPicture& sphere, const Palette& palette, int rowA, int rowB, std::string& error)
+std::vector<std::uint8_t> ComposeStill(const IndexedPicture& backdrop, const IndexedPicture& overlay,
+                                       const IndexedPicture& sphere, const Palette& palette, int rowA, int rowB)
 {
     const int key = overlay.At(0, 0);
     std::vector<std::uint8_t> scene = backdrop.pixels;
@@ -35,12 +35,19 @@ bool WritePreview(const std::string& path, const IndexedPicture& backdrop, const
     DrawKeyed(scene, sphere, orbitB[rowB].x - sphereHalf, orbitB[rowB].y - sphereHalf, key);
     DrawKeyed(scene, overlay, 0, 0, key);
 
-    std::vector<png_byte> rgb(scene.size() * 3);
+    std::vector<std::uint8_t> rgb(scene.size() * 3);
     for (std::size_t i = 0; i < scene.size(); ++i) {
         rgb[3 * i] = palette[scene[i]].red;
         rgb[3 * i + 1] = palette[scene[i]].green;
         rgb[3 * i + 2] = palette[scene[i]].blue;
     }
+    return rgb;
+}
+
+bool WritePreview(const std::string& path, const IndexedPicture& backdrop, const IndexedPicture& overlay,
+                  const IndexedPicture& sphere, const Palette& palette, int rowA, int rowB, std::string& error)
+{
+    const std::vector<png_byte> rgb = ComposeStill(backdrop, overlay, sphere, palette, rowA, rowB);
 
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
