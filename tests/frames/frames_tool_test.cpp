@@ -228,30 +228,69 @@ TEST_F(FramesTool, StepHalfAndFromPickTheFramesTheirSizeAndTheirTime)
     ExpectGif(dir, "--from 7 --count 3 --half", 7, 3, 1, true);
 }
 
-TEST_F(FramesTool, RefusesBadArgumentsWithItsUsage)
+// Each refusal names the option and the rule it broke, then gives the usage.
+TEST_F(FramesTool, RefusesBadArgumentsNamingTheRuleThenTheUsage)
 {
     const std::string out = " --out " + (dir / "x").string();
-    const std::vector<std::string> refused = {
-         "", "--count 3", "--count 0" + out, "--count x" + out, "--count 3 --tick -1" + out,
-          "--count 3 --tick 4294967296" + out, "--count 3 --frames 2" + out, "--count 3 --half" + out,
-          "--count 3 --gif a.gif" + out, "--count" + out};
-    for (const std::string& arguments : refused) {
-        const Outcome outcome = RunTool(arguments);
-        EXPECT_EQ(outcome.exitCode, 2) << '"' << arguments << '"';
-        EXPECT_NE(outcome.errors.find("usage: zu5-frames"), std::string::npos) << '"' << arguments << '"';
+    const std::string gif = " --gif " + (dir / "x.gif").string();
+    const struct {
+        std::string arguments;
+        std::string reason;
+    } refused[] = {
+        {"", "--count is required"},
+        {"--count 3", "--out or --gif is required"},
+        {"--count 0" + out, "--count takes a whole number from 1 to 2147483647, not \"0\""},
+        {"--count x" + out, "--count takes a whole number from 1 to 2147483647, not \"x\""},
+        {"--count 2147483648" + out, "--count takes a whole number from 1 to 2147483647, not \"2147483648\""},
+        {"--count 3 --from 2147483648" + out,
+         "--from takes a whole number from 0 to 2147483647, not \"2147483648\""},
+        {"--count 1 --step 2", "--out or --gif is required"},
+        {"--count 1 --step 2" + out, "--step is for --gif only"},
+        {"--count 1 --step 1001" + gif, "--step takes a whole number from 1 to 1000, not \"1001\""},
+        {"--count 1 --step 0" + gif, "--step takes a whole number from 1 to 1000, not \"0\""},
+        {"--count 3 --tick -5" + out, "--tick takes a whole number from 0 to 4294967295, not \"-5\""},
+        {"--count 3 --tick 4294967296" + out,
+         "--tick takes a whole number from 0 to 4294967295, not \"4294967296\""},
+        {"--count 3 --frames 2" + out, "unknown option \"--frames\""},
+        {"--count 3 --half" + out, "--half is for --gif only"},
+        {"--count 3" + gif + out, "--out and --gif cannot both be given"},
+        {"--count 1 --out ''", "--out needs a folder, not an empty word"},
+        {"--count 1 --gif ''", "--gif needs a file name, not an empty word"},
+        {out + " --count", "--count needs a value"},
+    };
+    for (const auto& c : refused) {
+        const Outcome outcome = RunTool(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << '"' << c.arguments << '"';
+        EXPECT_EQ(outcome.errors.rfind("zu5-frames: " + c.reason + "\nusage: zu5-frames", 0), 0u)
+            << '"' << c.arguments << "\": " << outcome.errors;
+        EXPECT_EQ(outcome.output, "") << '"' << c.arguments << '"';
     }
     EXPECT_FALSE(fs::exists(dir / "x"));
+    EXPECT_FALSE(fs::exists(dir / "x.gif"));
 }
 
 TEST_F(FramesTool, HelpPrintsItsUsageAndSucceeds)
 {
     const std::string out = " --out " + (dir / "x").string();
-    const std::vector<std::string> asked = { "--help", "-h", "--count 3 --help" + out, "--help --count x" };
+    const std::vector<std::string> asked = { "--help", "-h", "--count 3 --help" + out, "--help --count x",
+                                             "--count x --help" };
     for (const std::string& arguments : asked) {
         const Outcome outcome = RunTool(arguments);
         EXPECT_EQ(outcome.exitCode, 0) << '"' << arguments << '"';
         EXPECT_EQ(outcome.output.rfind("usage: zu5-frames", 0), 0u) << '"' << arguments << "\": " << outcome.output;
         EXPECT_NE(outcome.output.find("--half"), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.errors, "") << '"' << arguments << '"';
+    }
+    EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+TEST_F(FramesTool, VersionPrintsTheVersionAndSucceeds)
+{
+    const std::string out = " --out " + (dir / "x").string();
+    for (const std::string& arguments : { std::string("--version"), std::string("-V"), "--count 3 -V" + out }) {
+        const Outcome outcome = RunTool(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << '"' << arguments << '"';
+        EXPECT_EQ(outcome.output, "zu5-frames " ZU5_VERSION "\n") << '"' << arguments << '"';
         EXPECT_EQ(outcome.errors, "") << '"' << arguments << '"';
     }
     EXPECT_FALSE(fs::exists(dir / "x"));
