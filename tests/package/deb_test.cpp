@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,6 +251,31 @@ TEST(ManualPages, FormatWithoutWarnings)
         ASSERT_TRUE(groff.Started());
         EXPECT_EQ(groff.WaitForExit(30s), 0) << page;
         EXPECT_EQ(groff.Errors(), "") << page;
+    }
+}
+
+// Every option, variable, signal and range that a program's --help names, its manual page names too.
+TEST(ManualPages, NameWhatTheProgramsHelpNames)
+{
+    const std::regex named(R"((^|[\s,(\[|])(--?[a-z][a-z-]*|/[a-z]|[A-Z][A-Z0-9_]{5,})\b|\b[0-9]+ to [0-9]+\b)");
+    for (const auto& [program, page] : { std::pair { ZU5_PROGRAM, "zu5.6" }, std::pair { ZU5_FRAMES_TOOL, "zu5-frames.1" } }) {
+        std::string help;
+        ASSERT_EQ(RunTool({ program, "--help" }, ProgramEnvironment(), help), 0) << program;
+        std::string formatted;
+        ASSERT_EQ(RunTool({ ZU5_GROFF, "-man", "-Tascii", "-P-cbou", "-rHY=0", "-rLL=1000n",
+                              std::string(ZU5_SOURCE_DIR) + "/docs/man/" + page },
+                      {}, formatted),
+            0)
+            << page;
+        // Words as the page shows them, whatever its lines and justification made of the spaces between them.
+        const std::string text = " " + std::regex_replace(formatted, std::regex(R"(\s+)"), " ") + " ";
+        int found = 0;
+        for (std::sregex_iterator i(help.begin(), help.end(), named), end; i != end; ++i, ++found) {
+            const std::string word = (*i)[2].matched ? (*i)[2].str() : (*i)[0].str();
+            const std::regex onPage("[\\s,(\\[|]" + std::regex_replace(word, std::regex(R"([/\-])"), "\\$&") + "\\b");
+            EXPECT_TRUE(std::regex_search(text, onPage)) << page << " does not name " << word;
+        }
+        EXPECT_GT(found, 10) << program << "'s --help names nothing to look for: " << help;
     }
 }
 
