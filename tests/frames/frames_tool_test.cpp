@@ -42,7 +42,7 @@ std::string TakeFile(const fs::path& path)
 Outcome RunTool(const std::string& arguments, const std::string& shellPrefix = "")
 {
     const std::string stem = (fs::temp_directory_path() / ("zu5-frames-" + std::to_string(getpid()))).string();
-    const std::string command = shellPrefix + std::string(ZU5_FRAMES_TOOL) + " " + arguments + " 2>" + stem +
+    const std::string command = shellPrefix + ZU5_FRAMES_EMULATOR + ZU5_FRAMES_TOOL + " " + arguments + " 2>" + stem +
         "-errors >" + stem + "-output";
     const int status = std::system(command.c_str());
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, {}};
@@ -349,7 +349,7 @@ TEST_F(FramesTool, KeepsTheFramesItFinishedWhenTheDiskFills)
     const fs::path errors = dir / "errors", code = dir / "code", listing = dir / "listing", first = dir / "first.png";
     const std::string script =
         "mount -t tmpfs -o size=200k zu5-frames-test \"$1\" || exit 77; "
-        "\"$2\" --count 3 --out \"$1/out\" 2>\"$3\"; echo $? >\"$4\"; ls -A \"$1/out\" >\"$5\"; "
+        ZU5_FRAMES_EMULATOR "\"$2\" --count 3 --out \"$1/out\" 2>\"$3\"; echo $? >\"$4\"; ls -A \"$1/out\" >\"$5\"; "
         "cp \"$1/out/frame-000000.png\" \"$6\" 2>/dev/null; exit 0";
     const std::string command = "unshare --mount --propagation private sh -c '" + script + "' sh " + disk.string() +
                                 " " + ZU5_FRAMES_TOOL + " " + errors.string() + " " + code.string() + " " +
