@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/linux/readme_recipes.h"
 #include "tests/program/reference_scene.h"
 
 namespace fs = std::filesystem;
@@ -294,6 +296,42 @@ TEST_F(FramesTool, VersionPrintsTheVersionAndSucceeds)
         EXPECT_EQ(outcome.errors, "") << '"' << arguments << '"';
     }
     EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+// The README's frames recipe, its commands run as it writes them from a folder that holds the built tool where the
+// build puts it: they write what they say, and only under the build folder.
+TEST_F(FramesTool, TheReadmesRecipeWritesUnderTheBuildFolder)
+{
+    const std::vector<std::string> recipe = ReadmeBlock("writes what it presents:");
+    const fs::path tool = dir / "build/tools/frames/zu5-frames";
+    fs::create_directories(tool.parent_path());
+    std::ofstream(tool) << "#!/bin/sh\nexec " << ZU5_FRAMES_EMULATOR << ZU5_FRAMES_TOOL << " \"$@\"\n";
+    fs::permissions(tool, fs::perms::owner_all);
+    int run = 0;
+    for (const std::string& line : recipe) {
+        if (line.rfind("build/tools/frames/zu5-frames ", 0) != 0)
+            continue;
+        ++run;
+        const std::string command = "cd '" + dir.string() + "' && " + line.substr(0, line.find('#'));
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    EXPECT_EQ(run, 2) << "the recipe has no PNG and GIF commands: " << Joined(recipe);
+    std::vector<std::string> top, frames;
+    for (const auto& entry : fs::directory_iterator(dir))
+        top.push_back(entry.path().filename());
+    EXPECT_EQ(top, std::vector<std::string>{"build"}) << "written outside the build folder";
+    for (const auto& entry : fs::directory_iterator(dir / "build/frames"))
+        frames.push_back(entry.path().filename());
+    std::sort(frames.begin(), frames.end());
+    ASSERT_EQ(frames.size(), 60u);
+    EXPECT_EQ(frames.front(), "frame-000000.png");
+    EXPECT_EQ(frames.back(), "frame-000059.png");
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName((dir / "build/zu5.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->ImageCount, 200);
+    DGifCloseFile(gif, &error);
 }
 
 TEST_F(FramesTool, NamesAnOutputItCannotWrite)
