@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The Debian packages ZU5 needs, and their install (with sudo when not root). Sourced by the scripts beside it, or run
 # as a command (below).
 
