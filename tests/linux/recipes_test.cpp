@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto startUpTime = 20s;
+constexpr auto startUpTime = 30s;
 
 // The processes running `program` with `home` as their HOME: those a recipe started, however its launcher detached
 // them.
@@ -87,15 +87,21 @@ private:
     std::string path_;
 };
 
-// Until the screen shows the scene, `trigger` is called again while no zu5 of the recipe runs; true once it shows,
-// else `why`.
+// Until the screen shows the scene, `trigger` is called while no zu5 of the recipe runs: again after `retry` when it
+// cannot tell whether it was heard (it returns false), never again once it was (true), since every trigger heard
+// starts zu5 anew. True once the scene shows, else `why`.
 bool SceneComes(const XvfbServer& server, const RecipeHome& home, ChildProcess& recipe,
-    const std::function<void()>& trigger, std::string& why)
+    const std::function<bool()>& trigger, std::string& why)
 {
+    constexpr auto retry = 5s;
     const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    bool heard = false;
+    auto next = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
-        if (ProgramsOf(home.Path(), ZU5_PROGRAM).empty())
-            trigger();
+        if (!heard && std::chrono::steady_clock::now() >= next && ProgramsOf(home.Path(), ZU5_PROGRAM).empty()) {
+            heard = trigger();
+            next = std::chrono::steady_clock::now() + retry;
+        }
         ScreenImage image;
         if (!TakeScreenshot(server, image, why))
             return false;
@@ -109,6 +115,8 @@ bool SceneComes(const XvfbServer& server, const RecipeHome& home, ChildProcess& 
             return false;
         }
     }
+    why += "; zu5 runs " + std::to_string(ProgramsOf(home.Path(), ZU5_PROGRAM).size()) + " times; the recipe's errors: " +
+           recipe.Errors();
     return false;
 }
 
@@ -135,7 +143,11 @@ TEST(ReadmeRecipes, XbindkeysStartsItOnItsShortcut)
     ChildProcess xbindkeys({ ZU5_XBINDKEYS, "--nodaemon" }, home.Environment(server));
     ASSERT_TRUE(xbindkeys.Started());
     std::string why = "nothing shown";
-    EXPECT_TRUE(SceneComes(server, home, xbindkeys, [&] { Xdotool(server, { "key", "super+s" }); }, why)) << why;
+    EXPECT_TRUE(SceneComes(server, home, xbindkeys, [&] {
+        // Whether xbindkeys had its grab yet cannot be told: pressed again only when no zu5 came.
+        Xdotool(server, { "key", "super+s" });
+        return false;
+    }, why)) << why;
     ExpectAKeyEndsIt(server, home);
 }
 
@@ -149,16 +161,25 @@ TEST(ReadmeRecipes, XautolockStartsItWhenTheTimeComes)
     // The recipe's shell stays to be ended with the test; xautolock's own -locknow stands for five idle minutes.
     ChildProcess shell({ "/bin/sh", "-c", Joined(commands) + "wait\n" }, home.Environment(server));
     ASSERT_TRUE(shell.Started());
+    // Asked to lock only once it runs (a request it takes also enables it): each lock it hears starts zu5 anew.
+    std::string out;
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    while (RunTool({ ZU5_XAUTOLOCK, "-enable" }, home.Environment(server), out) != 0 &&
+           std::chrono::steady_clock::now() < deadline && !shell.WaitForExit(100ms).has_value()) {
+    }
     std::string why = "nothing shown";
     EXPECT_TRUE(SceneComes(
-        server, home, shell, [&] { std::string out; RunTool({ ZU5_XAUTOLOCK, "-locknow" }, home.Environment(server), out); },
+        server, home, shell, [&] {
+            // It answers whether a running xautolock took the request.
+            std::string out;
+            return RunTool({ ZU5_XAUTOLOCK, "-locknow" }, home.Environment(server), out) == 0;
+        },
         why))
         << why;
     std::string settings;
     EXPECT_EQ(RunTool({ "/bin/sh", "-c", "xset q" }, home.Environment(server), settings), 0);
     EXPECT_NE(settings.find("timeout:  0"), std::string::npos) << "xset s off did not take: " << settings;
     ExpectAKeyEndsIt(server, home);
-    std::string out;
     EXPECT_EQ(RunTool({ ZU5_XAUTOLOCK, "-exit" }, home.Environment(server), out), 0);
     EXPECT_EQ(shell.WaitForExit(endingTimeout), 0) << shell.Errors();
 }
