@@ -87,21 +87,17 @@ private:
     std::string path_;
 };
 
-// Until the screen shows the scene, `trigger` is called while no zu5 of the recipe runs: again after `retry` when it
-// cannot tell whether it was heard (it returns false), never again once it was (true), since every trigger heard
-// starts zu5 anew. True once the scene shows, else `why`.
+// Until the screen shows the scene, `trigger` is called while no zu5 of the recipe runs, again after the time it
+// returns: soon when it was surely not heard, later when it may have been, since every trigger heard starts zu5 anew
+// and a zu5 starts well within that time. True once the scene shows, else `why`.
 bool SceneComes(const XvfbServer& server, const RecipeHome& home, ChildProcess& recipe,
-    const std::function<bool()>& trigger, std::string& why)
+    const std::function<std::chrono::milliseconds()>& trigger, std::string& why)
 {
-    constexpr auto retry = 5s;
     const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-    bool heard = false;
     auto next = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
-        if (!heard && std::chrono::steady_clock::now() >= next && ProgramsOf(home.Path(), ZU5_PROGRAM).empty()) {
-            heard = trigger();
-            next = std::chrono::steady_clock::now() + retry;
-        }
+        if (std::chrono::steady_clock::now() >= next && ProgramsOf(home.Path(), ZU5_PROGRAM).empty())
+            next = std::chrono::steady_clock::now() + trigger();
         ScreenImage image;
         if (!TakeScreenshot(server, image, why))
             return false;
@@ -144,9 +140,9 @@ TEST(ReadmeRecipes, XbindkeysStartsItOnItsShortcut)
     ASSERT_TRUE(xbindkeys.Started());
     std::string why = "nothing shown";
     EXPECT_TRUE(SceneComes(server, home, xbindkeys, [&] {
-        // Whether xbindkeys had its grab yet cannot be told: pressed again only when no zu5 came.
+        // Whether xbindkeys had its grab yet cannot be told.
         Xdotool(server, { "key", "super+s" });
-        return false;
+        return std::chrono::milliseconds(5s);
     }, why)) << why;
     ExpectAKeyEndsIt(server, home);
 }
@@ -161,18 +157,14 @@ TEST(ReadmeRecipes, XautolockStartsItWhenTheTimeComes)
     // The recipe's shell stays to be ended with the test; xautolock's own -locknow stands for five idle minutes.
     ChildProcess shell({ "/bin/sh", "-c", Joined(commands) + "wait\n" }, home.Environment(server));
     ASSERT_TRUE(shell.Started());
-    // Asked to lock only once it runs (a request it takes also enables it): each lock it hears starts zu5 anew.
     std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-    while (RunTool({ ZU5_XAUTOLOCK, "-enable" }, home.Environment(server), out) != 0 &&
-           std::chrono::steady_clock::now() < deadline && !shell.WaitForExit(100ms).has_value()) {
-    }
     std::string why = "nothing shown";
     EXPECT_TRUE(SceneComes(
         server, home, shell, [&] {
-            // It answers whether a running xautolock took the request.
-            std::string out;
-            return RunTool({ ZU5_XAUTOLOCK, "-locknow" }, home.Environment(server), out) == 0;
+            // It fails while no xautolock runs yet; one that runs may still miss a request.
+            std::string answer;
+            const bool taken = RunTool({ ZU5_XAUTOLOCK, "-locknow" }, home.Environment(server), answer) == 0;
+            return std::chrono::milliseconds(taken ? 5s : 200ms);
         },
         why))
         << why;
@@ -180,8 +172,15 @@ TEST(ReadmeRecipes, XautolockStartsItWhenTheTimeComes)
     EXPECT_EQ(RunTool({ "/bin/sh", "-c", "xset q" }, home.Environment(server), settings), 0);
     EXPECT_NE(settings.find("timeout:  0"), std::string::npos) << "xset s off did not take: " << settings;
     ExpectAKeyEndsIt(server, home);
-    EXPECT_EQ(RunTool({ ZU5_XAUTOLOCK, "-exit" }, home.Environment(server), out), 0);
-    EXPECT_EQ(shell.WaitForExit(endingTimeout), 0) << shell.Errors();
+    // xautolock reads its requests in its own time and may miss one: asked again until it has gone, and with it the
+    // recipe's shell.
+    const auto gone = std::chrono::steady_clock::now() + startUpTime;
+    std::optional<int> ended;
+    while (!ended && std::chrono::steady_clock::now() < gone) {
+        RunTool({ ZU5_XAUTOLOCK, "-exit" }, home.Environment(server), out);
+        ended = shell.WaitForExit(2s);
+    }
+    EXPECT_EQ(ended, 0) << shell.Errors();
 }
 
 } // namespace
