@@ -13,6 +13,7 @@
 #include "compat/failures.h"
 #include "compat/guids.h"
 #include "compat/palette.h"
+#include "compat/widest_vectors.h"
 
 namespace compat {
 
@@ -87,16 +88,9 @@ inline __attribute__((always_inline)) void CopyRowKeyed(
     }
 }
 
-// Built twice on x86-64, for its baseline and for AVX2, and picked at load time, so one package runs on any of them.
-#if defined(__x86_64__)
-#define WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define WIDEST_VECTORS
-#endif
-
 // Copies `height` rows of `width` pixels, row r from in + r * inStep to out + r * outStep, except the pixels within
 // the key's range; no row overlaps the row it is copied onto.
-WIDEST_VECTORS void CopyRowsKeyed(
+ZU5_WIDEST_VECTORS void CopyRowsKeyed(
     const BYTE* in, LONG inStep, BYTE* out, LONG outStep, LONG width, LONG height, const DDCOLORKEY& key)
 {
     const bool keysNothing = key.dwColorSpaceLowValue > 255 || key.dwColorSpaceHighValue < key.dwColorSpaceLowValue;

@@ -1,4 +1,6 @@
-# The Debian packages ZU5 needs, and their install (with sudo when not root). Sourced by the scripts beside it.
+#!/usr/bin/env bash
+# The Debian packages ZU5 needs, and their install (with sudo when not root). Sourced by the scripts beside it, or run
+# as a command (below).
 
 # Building and running zu5 on Linux: scripts/run installs these alone.
 zu5_run_packages=(
@@ -6,13 +8,18 @@ zu5_run_packages=(
   libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev libwayland-dev libxkbcommon-dev
 )
 
-# The rest of the optimized build (zu5-frames, the picture maker, the benchmarks), the Debian packages and every test:
-# scripts/test installs these beside the run's.
+# The rest of the optimized build (zu5-frames, the picture maker, the benchmarks) and its Debian packages (cpack's
+# DEB generator runs file and dpkg-shlibdeps): `scripts/packages.sh release` installs these beside the run's.
+zu5_release_packages=(
+  pkg-config file dpkg-dev
+  libpng-dev libgif-dev libfreetype-dev fonts-dejavu-core libbenchmark-dev
+)
+
+# Every test and the Windows build: scripts/test installs these beside the release build's.
 zu5_test_packages=(
-  pkg-config file
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev fonts-dejavu-core libpng-dev libgif-dev
-  xscreensaver xscreensaver-data dpkg-dev lintian groff-base binutils
+  googletest libgtest-dev libgmock-dev
+  xscreensaver xscreensaver-data lintian groff-base binutils
+  xbindkeys xautolock swayidle
   g++-mingw-w64-i686 mingw-w64-tools
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps xfonts-base x11-xserver-utils
@@ -25,6 +32,15 @@ zu5_test_packages=(
   icoutils
 )
 
+# The arm64 cross build, its libraries (multiarch, beside the build machine's own) and the emulator that runs its
+# tests: scripts/test-arm64 installs these beside the test's.
+zu5_arm64_packages=(
+  g++-aarch64-linux-gnu qemu-user
+  libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libwayland-dev:arm64
+  libxkbcommon-dev:arm64 libpng-dev:arm64 libgif-dev:arm64 libfreetype-dev:arm64 libgtest-dev:arm64
+  libgmock-dev:arm64
+)
+
 # install_missing_packages PACKAGE...: installs those of PACKAGE... that are not installed yet.
 install_missing_packages() {
   local missing=() pkg
@@ -35,10 +51,34 @@ install_missing_packages() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "Installing missing packages: ${missing[*]}"
-  # 32-bit packages (the Wine that runs zu5.scr) come from the i386 architecture, which apt must know before its update.
-  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
-    "${sudo[@]}" dpkg --add-architecture i386
-  fi
+  # Packages of other architectures (i386: the Wine that runs zu5.scr; arm64: the cross build's libraries) need that
+  # architecture known to dpkg before apt's update.
+  local arch
+  for arch in i386 arm64; do
+    if printf '%s\n' "${missing[@]}" | grep -q ":$arch\$" && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      "${sudo[@]}" dpkg --add-architecture "$arch"
+    fi
+  done
   "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends \
+    "${missing[@]}"
 }
+
+# Run as a command, `scripts/packages.sh run|release|test|arm64` installs what that needs (each includes those before
+# it, arm64 the test's).
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
+  case "${1:-}" in
+    run) install_missing_packages "${zu5_run_packages[@]}" ;;
+    release) install_missing_packages "${zu5_run_packages[@]}" "${zu5_release_packages[@]}" ;;
+    test) install_missing_packages "${zu5_run_packages[@]}" "${zu5_release_packages[@]}" "${zu5_test_packages[@]}" ;;
+    arm64)
+      install_missing_packages "${zu5_run_packages[@]}" "${zu5_release_packages[@]}" "${zu5_test_packages[@]}" \
+        "${zu5_arm64_packages[@]}"
+      ;;
+    *)
+      echo "usage: scripts/packages.sh run|release|test|arm64" >&2
+      exit 2
+      ;;
+  esac
+fi

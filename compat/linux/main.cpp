@@ -1,6 +1,7 @@
 // The start-up of zu5 on Linux: the host is settled before the program runs. The X11 screen-saver host's options
 // choose a host's window or a full-screen window of zu5's own (which claims its screen), and the back end is told what
-// to open (the quit signals are taken before all of it); the other words make the argument text, then WinMain.
+// to open (the quit signals are taken before all of it); the other words make the argument text, then WinMain. A Linux
+// user's --help or --version is answered before any of that, opening nothing.
 #include <windows.h>
 
 #include <cstdio>
@@ -16,6 +17,51 @@
 #include "compat/sdl/sdl_backend.h"
 
 namespace {
+
+const char usage[] =
+    "usage: zu5 [/s | /p N | /c]\n"
+    "       zu5 --root | --window-id ID\n"
+    "       zu5 --help | --version\n"
+    "A full-screen screen saver: a key press, a left or right click or a jump of the mouse ends it.\n"
+    "\n"
+    "The Windows screen-saver host's arguments:\n"
+    "  /s                   run full screen on every monitor; any other word, or none, does the same\n"
+    "  /p N                 the preview in the host's window N: there is none, it ends at once\n"
+    "  /c, -c               the settings: there are none, it ends at once\n"
+    "The X11 screen-saver host's options (XScreenSaver):\n"
+    "  --root, -root        draw on the root window (on XSCREENSAVER_WINDOW's where that is set)\n"
+    "  --window-id ID       draw on the X window ID (decimal, or hex after 0x), as a settings preview does\n"
+    "  -window-id ID\n"
+    "This start-up's own:\n"
+    "  --help, -h           print this and exit\n"
+    "  --version, -V        print the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  DISPLAY              the X display to draw on\n"
+    "  WAYLAND_DISPLAY      the Wayland compositor to draw on, where DISPLAY is not set\n"
+    "  SDL_VIDEODRIVER      SDL's video driver (x11, wayland) whenever it is set\n"
+    "  XSCREENSAVER_WINDOW  where set, the window to draw on (--window-id wins), as XScreenSaver sets it\n"
+    "\n"
+    "SIGTERM, SIGINT, SIGHUP and SIGQUIT end it as a key does.\n"
+    "Exit status:\n"
+    "  0  it ended: by input, a signal, /p or /c, no display, its message box closed, or another zu5 already\n"
+    "     running on the screen\n"
+    "  1  the window of --root, --window-id or XSCREENSAVER_WINDOW is not there, or its display cannot be opened\n"
+    "  2  the display went away while it ran\n";
+
+// --help or --version among the words: the answer on standard output is the whole run.
+bool AnswerLinuxOption(const std::vector<std::string>& arguments, int& exitCode)
+{
+    for (const std::string& word : arguments) {
+        const bool help = word == "--help" || word == "-h";
+        if (help || word == "--version" || word == "-V") {
+            std::fputs(help ? usage : "zu5 " ZU5_VERSION "\n", stdout);
+            exitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            return true;
+        }
+    }
+    return false;
+}
 
 // A second full-screen zu5 on this screen (the X screen, or the Wayland compositor) ends as its display opens, before
 // it takes anything; the program has nothing to give back yet. The claim waits for the display because a preview or
@@ -41,6 +87,9 @@ int main(int argc, char** argv)
     // First of all, so that a host that stops the hack as soon as it has started gets exit code 0, not the signal's.
     sdl::InstallQuitSignals();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    int answered = 0;
+    if (AnswerLinuxOption(arguments, answered))
+        return answered;
     const sdl::HostOptions options = sdl::ReadHostOptions(arguments, std::getenv("XSCREENSAVER_WINDOW"));
     if (!options.error.empty()) {
         std::fprintf(stderr, "zu5: %s\n", options.error.c_str());

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/linux/readme_recipes.h"
 #include "tests/program/reference_scene.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +44,7 @@ std::string TakeFile(const fs::path& path)
 Outcome RunTool(const std::string& arguments, const std::string& shellPrefix = "")
 {
     const std::string stem = (fs::temp_directory_path() / ("zu5-frames-" + std::to_string(getpid()))).string();
-    const std::string command = shellPrefix + std::string(ZU5_FRAMES_TOOL) + " " + arguments + " 2>" + stem +
+    const std::string command = shellPrefix + ZU5_FRAMES_EMULATOR + ZU5_FRAMES_TOOL + " " + arguments + " 2>" + stem +
         "-errors >" + stem + "-output";
     const int status = std::system(command.c_str());
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, {}};
@@ -228,25 +230,52 @@ TEST_F(FramesTool, StepHalfAndFromPickTheFramesTheirSizeAndTheirTime)
     ExpectGif(dir, "--from 7 --count 3 --half", 7, 3, 1, true);
 }
 
-TEST_F(FramesTool, RefusesBadArgumentsWithItsUsage)
+// Each refusal names the option and the rule it broke, then gives the usage.
+TEST_F(FramesTool, RefusesBadArgumentsNamingTheRuleThenTheUsage)
 {
     const std::string out = " --out " + (dir / "x").string();
-    const std::vector<std::string> refused = {
-         "", "--count 3", "--count 0" + out, "--count x" + out, "--count 3 --tick -1" + out,
-          "--count 3 --tick 4294967296" + out, "--count 3 --frames 2" + out, "--count 3 --half" + out,
-          "--count 3 --gif a.gif" + out, "--count" + out};
-    for (const std::string& arguments : refused) {
-        const Outcome outcome = RunTool(arguments);
-        EXPECT_EQ(outcome.exitCode, 2) << '"' << arguments << '"';
-        EXPECT_NE(outcome.errors.find("usage: zu5-frames"), std::string::npos) << '"' << arguments << '"';
+    const std::string gif = " --gif " + (dir / "x.gif").string();
+    const struct {
+        std::string arguments;
+        std::string reason;
+    } refused[] = {
+        {"", "--count is required"},
+        {"--count 3", "--out or --gif is required"},
+        {"--count 0" + out, "--count takes a whole number from 1 to 2147483647, not \"0\""},
+        {"--count x" + out, "--count takes a whole number from 1 to 2147483647, not \"x\""},
+        {"--count 2147483648" + out, "--count takes a whole number from 1 to 2147483647, not \"2147483648\""},
+        {"--count 3 --from 2147483648" + out,
+         "--from takes a whole number from 0 to 2147483647, not \"2147483648\""},
+        {"--count 1 --step 2", "--out or --gif is required"},
+        {"--count 1 --step 2" + out, "--step is for --gif only"},
+        {"--count 1 --step 1001" + gif, "--step takes a whole number from 1 to 1000, not \"1001\""},
+        {"--count 1 --step 0" + gif, "--step takes a whole number from 1 to 1000, not \"0\""},
+        {"--count 3 --tick -5" + out, "--tick takes a whole number from 0 to 4294967295, not \"-5\""},
+        {"--count 3 --tick 4294967296" + out,
+         "--tick takes a whole number from 0 to 4294967295, not \"4294967296\""},
+        {"--count 3 --frames 2" + out, "unknown option \"--frames\""},
+        {"--count 3 --half" + out, "--half is for --gif only"},
+        {"--count 3" + gif + out, "--out and --gif cannot both be given"},
+        {"--count 1 --out ''", "--out needs a folder, not an empty word"},
+        {"--count 1 --gif ''", "--gif needs a file name, not an empty word"},
+        {out + " --count", "--count needs a value"},
+    };
+    for (const auto& c : refused) {
+        const Outcome outcome = RunTool(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << '"' << c.arguments << '"';
+        EXPECT_EQ(outcome.errors.rfind("zu5-frames: " + c.reason + "\nusage: zu5-frames", 0), 0u)
+            << '"' << c.arguments << "\": " << outcome.errors;
+        EXPECT_EQ(outcome.output, "") << '"' << c.arguments << '"';
     }
     EXPECT_FALSE(fs::exists(dir / "x"));
+    EXPECT_FALSE(fs::exists(dir / "x.gif"));
 }
 
 TEST_F(FramesTool, HelpPrintsItsUsageAndSucceeds)
 {
     const std::string out = " --out " + (dir / "x").string();
-    const std::vector<std::string> asked = { "--help", "-h", "--count 3 --help" + out, "--help --count x" };
+    const std::vector<std::string> asked = { "--help", "-h", "--count 3 --help" + out, "--help --count x",
+                                             "--count x --help" };
     for (const std::string& arguments : asked) {
         const Outcome outcome = RunTool(arguments);
         EXPECT_EQ(outcome.exitCode, 0) << '"' << arguments << '"';
@@ -255,6 +284,54 @@ TEST_F(FramesTool, HelpPrintsItsUsageAndSucceeds)
         EXPECT_EQ(outcome.errors, "") << '"' << arguments << '"';
     }
     EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+TEST_F(FramesTool, VersionPrintsTheVersionAndSucceeds)
+{
+    const std::string out = " --out " + (dir / "x").string();
+    for (const std::string& arguments : { std::string("--version"), std::string("-V"), "--count 3 -V" + out }) {
+        const Outcome outcome = RunTool(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << '"' << arguments << '"';
+        EXPECT_EQ(outcome.output, "zu5-frames " ZU5_VERSION "\n") << '"' << arguments << '"';
+        EXPECT_EQ(outcome.errors, "") << '"' << arguments << '"';
+    }
+    EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+// The README's frames recipe, its commands run as it writes them from a folder that holds the built tool where the
+// build puts it: they write what they say, and only under the build folder.
+TEST_F(FramesTool, TheReadmesRecipeWritesUnderTheBuildFolder)
+{
+    const std::vector<std::string> recipe = ReadmeBlock("writes what it presents:");
+    const fs::path tool = dir / "build/tools/frames/zu5-frames";
+    fs::create_directories(tool.parent_path());
+    std::ofstream(tool) << "#!/bin/sh\nexec " << ZU5_FRAMES_EMULATOR << ZU5_FRAMES_TOOL << " \"$@\"\n";
+    fs::permissions(tool, fs::perms::owner_all);
+    int run = 0;
+    for (const std::string& line : recipe) {
+        if (line.rfind("build/tools/frames/zu5-frames ", 0) != 0)
+            continue;
+        ++run;
+        const std::string command = "cd '" + dir.string() + "' && " + line.substr(0, line.find('#'));
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    EXPECT_EQ(run, 2) << "the recipe has no PNG and GIF commands: " << Joined(recipe);
+    std::vector<std::string> top, frames;
+    for (const auto& entry : fs::directory_iterator(dir))
+        top.push_back(entry.path().filename());
+    EXPECT_EQ(top, std::vector<std::string>{"build"}) << "written outside the build folder";
+    for (const auto& entry : fs::directory_iterator(dir / "build/frames"))
+        frames.push_back(entry.path().filename());
+    std::sort(frames.begin(), frames.end());
+    ASSERT_EQ(frames.size(), 60u);
+    EXPECT_EQ(frames.front(), "frame-000000.png");
+    EXPECT_EQ(frames.back(), "frame-000059.png");
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName((dir / "build/zu5.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->ImageCount, 200);
+    DGifCloseFile(gif, &error);
 }
 
 TEST_F(FramesTool, NamesAnOutputItCannotWrite)
@@ -310,7 +387,7 @@ TEST_F(FramesTool, KeepsTheFramesItFinishedWhenTheDiskFills)
     const fs::path errors = dir / "errors", code = dir / "code", listing = dir / "listing", first = dir / "first.png";
     const std::string script =
         "mount -t tmpfs -o size=200k zu5-frames-test \"$1\" || exit 77; "
-        "\"$2\" --count 3 --out \"$1/out\" 2>\"$3\"; echo $? >\"$4\"; ls -A \"$1/out\" >\"$5\"; "
+        ZU5_FRAMES_EMULATOR "\"$2\" --count 3 --out \"$1/out\" 2>\"$3\"; echo $? >\"$4\"; ls -A \"$1/out\" >\"$5\"; "
         "cp \"$1/out/frame-000000.png\" \"$6\" 2>/dev/null; exit 0";
     const std::string command = "unshare --mount --propagation private sh -c '" + script + "' sh " + disk.string() +
                                 " " + ZU5_FRAMES_TOOL + " " + errors.string() + " " + code.string() + " " +

@@ -1,6 +1,6 @@
 // Fuzzes the frames tool's command line: each NUL-separated word of the input is one argument. A command it accepts
 // keeps what the tool relies on: at least one frame, no wrap past the last, one kind of output, GIF-only choices only
-// with a GIF.
+// with a GIF; one it refuses says why.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,9 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     argv.push_back(nullptr);
 
     FramesOptions options;
-    if (!ParseFramesOptions(static_cast<int>(words.size()), argv.data(), options))
+    if (!ParseFramesOptions(static_cast<int>(words.size()), argv.data(), options)) {
+        Require(!options.error.empty(), "a refusal that says nothing");
         return 0;
-    if (options.help)
+    }
+    if (options.help || options.version)
         return 0;
     Require(options.count >= 1, "no frame to write");
     Require(static_cast<std::uint64_t>(options.from) + options.count <= UINT32_MAX, "the last frame wraps");

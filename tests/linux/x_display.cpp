@@ -84,6 +84,11 @@ XvfbServer::XvfbServer(const std::vector<std::string>& command, DisplayNumbers n
     }
 }
 
+std::string XvfbServer::Errors() const
+{
+    return server_ != nullptr ? server_->Errors() : std::string();
+}
+
 EnvironmentChanges XvfbServer::Environment() const
 {
     return { { "DISPLAY", display_ }, { "WAYLAND_DISPLAY", std::nullopt } };

@@ -22,6 +22,8 @@ public:
     const std::string& Display() const { return display_; }
     // For a child that should use this server and no other.
     EnvironmentChanges Environment() const;
+    // What the server has written on standard error so far (with -audit 2: each client's connection).
+    std::string Errors() const;
 
 private:
     // Held until the server has ended.

@@ -3,16 +3,20 @@
 // publisher's Maintainer and with the default), the manual pages, and the display hack from the package drawing into
 // a host's window.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/linux/child_process.h"
 #include "tests/linux/host_stand_in.h"
+#include "tests/linux/readme_recipes.h"
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/x_display.h"
 
@@ -242,6 +246,66 @@ TEST_F(DebianPackages, TheHackFromThePackageDrawsInTheHostsWindow)
     EXPECT_TRUE(shown) << why << "; its errors: " << hack.Errors();
 }
 
+// The text of README.md with its lines joined by spaces, so that a phrase reads the same wherever the lines break.
+std::string ReadmeText()
+{
+    std::ifstream readme(std::string(ZU5_SOURCE_DIR) + "/README.md");
+    std::string text, line;
+    while (std::getline(readme, line))
+        text += line + " ";
+    return text;
+}
+
+// The text between the backticks that follow `before` in the README.
+std::string QuotedAfter(const std::string& text, const std::string& before)
+{
+    const auto at = text.find(before);
+    if (at == std::string::npos)
+        return "";
+    const auto open = text.find('`', at + before.size());
+    const auto close = text.find('`', open + 1);
+    return open == std::string::npos || close == std::string::npos ? "" : text.substr(open + 1, close - open - 1);
+}
+
+// The README's install steps: its package lists are those the scripts install, its command for them runs, and apt
+// takes the packages made here with the README's own command (told to simulate).
+TEST_F(DebianPackages, TheReadmesInstallStepsWorkAsWritten)
+{
+    const std::string text = ReadmeText();
+    for (const auto& [phrase, list] : { std::pair { "building and running `zu5` needs and is missing (", "run" },
+             std::pair { "the full optimized build and `cpack` need", "release" } }) {
+        std::string listed;
+        ASSERT_EQ(RunTool({ "/bin/bash", "-c",
+                              "source '" ZU5_SOURCE_DIR "/scripts/packages.sh' && echo \"${zu5_" + std::string(list) +
+                                  "_packages[*]}\"" },
+                      {}, listed),
+            0);
+        EXPECT_EQ(QuotedAfter(text, phrase) + "\n", listed) << "README.md's list beside \"" << phrase << "\"";
+    }
+
+    const std::vector<std::string> steps = ReadmeBlock("installs both lists");
+    ASSERT_EQ(steps.size(), 4u) << Joined(steps);
+    std::string output;
+    EXPECT_EQ(RunTool({ "/bin/sh", "-c", "cd '" ZU5_SOURCE_DIR "' && " + steps[0] }, {}, output, 5min), 0) << output;
+    const std::string install = steps[3];
+    EXPECT_EQ(QuotedAfter(text, "As a user, the last line is"), "sudo " + install);
+    if (geteuid() != 0)
+        GTEST_SKIP() << "apt-get install is run as root here";
+
+    // The packages where the README's command looks for them, and apt told to simulate what it would do.
+    const std::filesystem::path scratch = std::string(ZU5_PACKAGE_BUILD_DIR) + "/readme-install";
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    std::filesystem::create_directory_symlink(std::filesystem::path(packages.saver).parent_path(), scratch / "build-release");
+    std::ofstream(scratch / "apt.conf") << "APT::Get::Simulate \"true\";\n";
+    EXPECT_EQ(RunTool({ "/bin/sh", "-c", "cd '" + scratch.string() + "' && " + install },
+                  { { "APT_CONFIG", (scratch / "apt.conf").string() } }, output, 5min),
+        0)
+        << output;
+    EXPECT_NE(output.find("Inst zu5 "), std::string::npos) << output;
+    EXPECT_NE(output.find("Inst zu5-frames "), std::string::npos) << output;
+}
+
 // Each manual page as groff formats it with every warning on: none may be given.
 TEST(ManualPages, FormatWithoutWarnings)
 {
@@ -250,6 +314,31 @@ TEST(ManualPages, FormatWithoutWarnings)
         ASSERT_TRUE(groff.Started());
         EXPECT_EQ(groff.WaitForExit(30s), 0) << page;
         EXPECT_EQ(groff.Errors(), "") << page;
+    }
+}
+
+// Every option, variable, signal and range that a program's --help names, its manual page names too.
+TEST(ManualPages, NameWhatTheProgramsHelpNames)
+{
+    const std::regex named(R"((^|[\s,(\[|])(--?[a-z][a-z-]*|/[a-z]|[A-Z][A-Z0-9_]{5,})\b|\b[0-9]+ to [0-9]+\b)");
+    for (const auto& [program, page] : { std::pair { ZU5_PROGRAM, "zu5.6" }, std::pair { ZU5_FRAMES_TOOL, "zu5-frames.1" } }) {
+        std::string help;
+        ASSERT_EQ(RunTool({ program, "--help" }, ProgramEnvironment(), help), 0) << program;
+        std::string formatted;
+        ASSERT_EQ(RunTool({ ZU5_GROFF, "-man", "-Tascii", "-P-cbou", "-rHY=0", "-rLL=1000n",
+                              std::string(ZU5_SOURCE_DIR) + "/docs/man/" + page },
+                      {}, formatted),
+            0)
+            << page;
+        // Words as the page shows them, whatever its lines and justification made of the spaces between them.
+        const std::string text = " " + std::regex_replace(formatted, std::regex(R"(\s+)"), " ") + " ";
+        int found = 0;
+        for (std::sregex_iterator i(help.begin(), help.end(), named), end; i != end; ++i, ++found) {
+            const std::string word = (*i)[2].matched ? (*i)[2].str() : (*i)[0].str();
+            const std::regex onPage("[\\s,(\\[|]" + std::regex_replace(word, std::regex(R"([/\-])"), "\\$&") + "\\b");
+            EXPECT_TRUE(std::regex_search(text, onPage)) << page << " does not name " << word;
+        }
+        EXPECT_GT(found, 10) << program << "'s --help names nothing to look for: " << help;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/linux/child_process.h"
+#include "tests/linux/readme_recipes.h"
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/x_display.h"
 #include "tests/linux/xinerama_server.h"
@@ -41,10 +42,11 @@ std::vector<pid_t> ProcessesOf(const std::string& program)
     return found;
 }
 
-// A home of its own, readable by the daemon's user, with zu5 copied in and the daemon set to run only zu5 at once.
+// A home of its own, readable by the daemon's user, with zu5 copied in and the daemon set to run only zu5 at once:
+// by settings of the test's own, or by `readmeSettings`, the README's, with the copy found on the PATH.
 class DaemonHome {
 public:
-    explicit DaemonHome(const passwd* user)
+    DaemonHome(const passwd* user, const std::string& readmeSettings)
     {
         char pattern[] = "/tmp/zu5-daemon-XXXXXX";
         if (mkdtemp(pattern) == nullptr)
@@ -53,8 +55,11 @@ public:
         program_ = path_ + "/zu5";
         std::filesystem::copy_file(ZU5_PROGRAM, program_);
         std::ofstream settings(path_ + "/.xscreensaver");
-        settings << "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
-                 << "dpmsEnabled: False\ntimeout: 1:00:00\nprograms: \"ZU5\" " << program_ << " --root \\n\n";
+        if (readmeSettings.empty())
+            settings << "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
+                     << "dpmsEnabled: False\ntimeout: 1:00:00\nprograms: \"ZU5\" " << program_ << " --root \\n\n";
+        else
+            settings << readmeSettings;
         settings.close();
         chmod(path_.c_str(), 0755);
         if (user != nullptr)
@@ -104,6 +109,8 @@ struct Layout {
     int height;
     // Xinerama's heads, side by side, on Xorg's dummy driver in place of Xvfb; none: one Xvfb screen.
     std::vector<XineramaServer::Head> heads;
+    // The README's ~/.xscreensaver for ZU5 alone, with `zu5` on the PATH, in place of the test's own settings.
+    bool readmeSettings = false;
 };
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
@@ -142,7 +149,9 @@ TEST_P(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
         xorg = std::make_unique<XineramaServer>(layout.heads);
     ASSERT_TRUE(xvfb != nullptr ? xvfb->Running() : xorg->Running()) << "the X server did not start";
     const XvfbServer& server = xvfb != nullptr ? *xvfb : xorg->Server();
-    DaemonHome home(user);
+    const std::string readme = layout.readmeSettings ? Joined(ReadmeBlock("For ZU5 alone, `~/.xscreensaver` holds")) : "";
+    ASSERT_TRUE(!layout.readmeSettings || !readme.empty()) << "no ~/.xscreensaver for ZU5 alone in README.md";
+    DaemonHome home(user, readme);
     ASSERT_TRUE(home.Ready());
 
     std::vector<std::string> argv;
@@ -154,6 +163,8 @@ TEST_P(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
         { { "HOME", home.Path() }, { "USER", user != nullptr ? "nobody" : std::getenv("USER") },
             { "LOGNAME", user != nullptr ? "nobody" : std::getenv("USER") }, { "XDG_CONFIG_HOME", std::nullopt },
             { "XSCREENSAVER_WINDOW", std::nullopt } });
+    if (layout.readmeSettings)
+        environment.push_back({ "PATH", home.Path() + ":" + std::getenv("PATH") });
     ChildProcess daemon(argv, environment);
     ASSERT_TRUE(daemon.Started());
 
@@ -196,7 +207,7 @@ TEST_P(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
 
 INSTANTIATE_TEST_SUITE_P(Monitors, Daemon,
     // The daemon finds its monitors through RandR's outputs or Xinerama, not the monitors `xrandr --setmonitor` makes.
-    testing::Values(Layout { "One", 1280, 720, {} },
+    testing::Values(Layout { "One", 1280, 720, {} }, Layout { "OneWithTheReadmesSettings", 1280, 720, {}, true },
         Layout { "TwoXineramaHeads", 0, 0, { { 1280, 1024 }, { 1280, 1024 } } },
         Layout { "XineramaHeadsOfTwoSizes", 0, 0, { { 1920, 1080 }, { 1280, 1024 } } }),
     [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });

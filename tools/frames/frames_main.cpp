@@ -18,15 +18,25 @@ namespace {
 
 const char usage[] =
     "usage: zu5-frames [--tick T] [--from A] --count N (--out DIR | --gif FILE [--step S] [--half])\n"
-    "       zu5-frames --help\n"
-    "  --tick T    the program's first GetTickCount returns T (default 1)\n"
-    "  --from A    first frame to write, counting the first presented frame as 0 (default 0)\n"
-    "  --count N   how many frames to write\n"
-    "  --out DIR   write DIR/frame-NNNNNN.png, 8-bit palettized\n"
-    "  --gif FILE  write one looping animated GIF instead, 20 ms per frame\n"
-    "  --step S    GIF only: keep every S-th frame, each shown S times as long (default 1)\n"
-    "  --half      GIF only: half width and height\n"
-    "  --help      print this and exit\n";
+    "       zu5-frames --help | --version\n"
+    "  --tick T       the program's first GetTickCount returns T, 0 to 4294967295 (default 1)\n"
+    "  --from A       first frame to write, counting the first presented frame as 0, at most 2147483647\n"
+    "                 (default 0)\n"
+    "  --count N      how many frames to write, 1 to 2147483647 (required)\n"
+    "  --out DIR      write DIR/frame-NNNNNN.png, 8-bit palettized, making DIR when missing\n"
+    "  --gif FILE     write one looping animated GIF instead, 20 ms per frame\n"
+    "  --step S       GIF only: keep every S-th frame, each shown S times as long, 1 to 1000 (default 1)\n"
+    "  --half         GIF only: half width and height\n"
+    "  --help, -h     print this and exit\n"
+    "  --version, -V  print the version and exit\n"
+    "exit status: 0 done, 1 a file could not be written or the program ended early, 2 bad options\n";
+
+// Standard output's answer to --help or --version: 0 once written, 1 when it could not be.
+int Answer(const char* text)
+{
+    std::fputs(text, stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
 
 IndexedFrame CopyFrame(const compat::Frame& shown)
 {
@@ -54,13 +64,13 @@ int main(int argc, char** argv)
 {
     FramesOptions options;
     if (!ParseFramesOptions(argc, argv, options)) {
-        std::fputs(usage, stderr);
+        std::fprintf(stderr, "zu5-frames: %s\n%s", options.error.c_str(), usage);
         return 2;
     }
-    if (options.help) {
-        std::fputs(usage, stdout);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-    }
+    if (options.help)
+        return Answer(usage);
+    if (options.version)
+        return Answer("zu5-frames " ZU5_VERSION "\n");
 
     std::string error;
     std::unique_ptr<GifAnimation> gif;

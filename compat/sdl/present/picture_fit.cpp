@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compat/widest_vectors.h"
+
 namespace sdl {
 
 namespace {
 
-__attribute__((target_clones("avx2", "default"))) void SampleRow(
+ZU5_WIDEST_VECTORS void SampleRow(
     const std::uint32_t* __restrict in, std::uint32_t* __restrict out, const int* __restrict columns, int count)
 {
     for (int x = 0; x < count; ++x)
@@ -17,14 +19,14 @@ __attribute__((target_clones("avx2", "default"))) void SampleRow(
 
 // A plain loop, which the compiler vectorizes, rather than memcpy: for rows of a window's width the library takes a
 // string move that measured slower here.
-__attribute__((target_clones("avx2", "default"))) void CopyRow(
+ZU5_WIDEST_VECTORS void CopyRow(
     const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int count)
 {
     for (int x = 0; x < count; ++x)
         out[x] = in[x];
 }
 
-__attribute__((target_clones("avx2", "default"))) void ColourRow(
+ZU5_WIDEST_VECTORS void ColourRow(
     const BYTE* __restrict in, std::uint32_t* __restrict out, int count, const std::uint32_t* __restrict colours)
 {
     for (int x = 0; x < count; ++x)

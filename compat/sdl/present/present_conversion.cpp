@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compat/widest_vectors.h"
+
 namespace sdl {
 
 namespace {
 
-__attribute__((target_clones("avx2", "default"))) void ConvertRow(
+ZU5_WIDEST_VECTORS void ConvertRow(
     const BYTE* __restrict in, std::uint32_t* __restrict out, int width, const std::uint32_t* colours)
 {
     for (int x = 0; x < width; ++x)

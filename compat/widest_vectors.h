@@ -1,0 +1,9 @@
+// Hot loops built twice on x86-64, for its baseline and for AVX2, and picked at load time, so one package runs on any
+// of them; elsewhere built once, for the target's own vectors.
+#pragma once
+
+#if defined(__x86_64__)
+#define ZU5_WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define ZU5_WIDEST_VECTORS
+#endif
