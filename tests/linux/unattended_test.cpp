@@ -118,18 +118,37 @@ TEST_P(EndsOnTheSignal, AsOnACloseRequest)
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndsOnTheSignal, signalCases, SignalName);
 
-class WhileTheBoxIsOpen : public testing::TestWithParam<SignalCase> { };
+// Whether the desktop's dialog program (zenity, which GNOME desktops bring) is on the PATH that zu5 gets: SDL falls
+// back on it when its own box ends without an answer.
+struct DialogProgramCase {
+    const char* name;
+    bool installed;
+};
 
-// The start-up failure's box closes with the program, and nothing the program started outlives it.
+void PrintTo(const DialogProgramCase& dialogProgram, std::ostream* out)
+{
+    *out << dialogProgram.name;
+}
+
+class WhileTheBoxIsOpen : public testing::TestWithParam<std::tuple<SignalCase, DialogProgramCase>> { };
+
+// The start-up failure's box closes with the program at the first signal, the message is not shown again by another
+// box, and nothing the program started outlives it.
 TEST_P(WhileTheBoxIsOpen, TheSignalEndsTheProgramAndTheBox)
 {
+    const auto& [signal, dialogProgram] = GetParam();
+    EnvironmentChanges environment { { "SDL_VIDEODRIVER", "zu5-no-such-driver" } };
+    if (dialogProgram.installed)
+        ASSERT_EQ(std::system("command -v zenity >/dev/null"), 0) << "zenity is not installed (scripts/packages.sh)";
+    else
+        environment.push_back({ "PATH", "/zu5-no-dialog-program" });
     XvfbServer server(640, 480);
     ASSERT_TRUE(server.Running());
     WindowWatch watch(server);
-    auto zu5 = StartZu5(server, { { "SDL_VIDEODRIVER", "zu5-no-such-driver" } });
+    auto zu5 = StartZu5(server, environment);
     ASSERT_NE(WaitForWindow(watch, *zu5), 0u) << "no box titled ZU5: " << zu5->Errors();
     const std::vector<pid_t> helpers = Children(zu5->Id());
-    ASSERT_EQ(kill(zu5->Id(), GetParam().signal), 0);
+    ASSERT_EQ(kill(zu5->Id(), signal.signal), 0);
     EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
     const auto deadline = std::chrono::steady_clock::now() + endingTimeout;
     bool left = true;
@@ -143,7 +162,12 @@ TEST_P(WhileTheBoxIsOpen, TheSignalEndsTheProgramAndTheBox)
     EXPECT_FALSE(left) << "the box or one of " << helpers.size() << " processes zu5 started outlived it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, WhileTheBoxIsOpen, signalCases, SignalName);
+INSTANTIATE_TEST_SUITE_P(Signals, WhileTheBoxIsOpen,
+    testing::Combine(signalCases,
+        testing::Values(DialogProgramCase { "WithZenity", true }, DialogProgramCase { "WithoutZenity", false })),
+    [](const testing::TestParamInfo<WhileTheBoxIsOpen::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 // A window mapped over zu5's and taken away again leaves the part it covered to be drawn anew, and the X server keeps
 // none of it: the whole scene must come back, not only the rows that change from frame to frame.
