@@ -116,6 +116,7 @@ void Output::Release()
     if (videoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted = false;
+    EndDisplayProbe();
     // The claim on the screen goes with the display, so that another zu5 may have it.
     if (request.releaseScreen != nullptr)
         request.releaseScreen();
@@ -218,6 +219,8 @@ bool Open()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return OpenFailed("SDL cannot open the display: %s", SDL_GetError());
     output.videoStarted = true;
+    // SDL has a connection of its own now, and the claim its own: the server has other clients as this one closes.
+    EndDisplayProbe();
     // Failing the desktop's, SDL falls back on video drivers that show nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/linux/busy_processors.h"
 #include "tests/linux/child_process.h"
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/x_display.h"
@@ -204,6 +206,70 @@ TEST(SecondStart, EndsAtOnceAndAKeyStillEndsTheFirst)
     ASSERT_TRUE(SceneShown(server, *third)) << "the first one's claim on the screen outlived it";
     ASSERT_TRUE(Xdotool(server, { "key", "a" }));
     EXPECT_EQ(third->WaitForExit(endingTimeout), 0) << third->Errors();
+}
+
+// How many sockets `process` holds: its connections to the X server among them.
+int SocketsOf(pid_t process)
+{
+    int sockets = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable).string().rfind("socket:", 0) == 0)
+            ++sockets;
+    }
+    return sockets;
+}
+
+// A server whose last client leaves resets, as Xvfb and Xorg do unless told otherwise, and for that moment refuses
+// the connections that come. A zu5 that is the server's only client must still claim the screen, so that a second
+// start is refused, started after it or racing it, on a busy machine. The test holds no connection of its own until
+// the first zu5 holds two (it has asked the server, and claimed or failed to), since one would keep the server from
+// resetting.
+TEST(SecondStart, IsRefusedWhereTheServerResetsAsItsLastClientLeaves)
+{
+    const BusyProcessors load(2);
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("a start after the first, round " + std::to_string(round));
+        XvfbServer server(640, 480, 24, { "-reset" });
+        ASSERT_TRUE(server.Running());
+        auto first = StartZu5(server);
+        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        while (SocketsOf(first->Id()) < 2 && std::chrono::steady_clock::now() < deadline && !first->WaitForExit(5ms)) { }
+        WindowWatch watch(server);
+        ASSERT_NE(WaitForWindow(watch, *first), 0u) << first->Errors();
+        auto second = StartZu5(server);
+        EXPECT_EQ(second->WaitForExit(startUpTime), 0) << second->Errors();
+        EXPECT_NE(second->Errors().find("already running"), std::string::npos) << second->Errors();
+        EXPECT_EQ(first->WaitForExit(0ms), std::nullopt) << first->Errors();
+        if (HasFailure())
+            return;
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("five starts racing, round " + std::to_string(round));
+        XvfbServer server(640, 480, 24, { "-reset" });
+        ASSERT_TRUE(server.Running());
+        std::vector<std::unique_ptr<ChildProcess>> racing;
+        for (int i = 0; i < 5; ++i)
+            racing.push_back(StartZu5(server));
+        int refused = 0;
+        for (auto& zu5 : racing) {
+            const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+            while (std::chrono::steady_clock::now() < deadline && !zu5->WaitForExit(20ms)
+                && SocketsOf(zu5->Id()) < 2) { }
+        }
+        WindowWatch watch(server);
+        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        while (refused < 4 && std::chrono::steady_clock::now() < deadline) {
+            refused = 0;
+            for (auto& zu5 : racing)
+                refused += zu5->WaitForExit(0ms) == 0 && zu5->Errors().find("already running") != std::string::npos;
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(refused, 4) << "more than one zu5 runs on the screen";
+        if (HasFailure())
+            return;
+    }
 }
 
 // With 256 mapped colours SDL's renderer cannot draw: the start-up failure's box says so, black on white, and the
