@@ -28,25 +28,29 @@ Display* probe = nullptr;
 
 enum class XAnswer { Yes, NoSuchScreen, No };
 
-// Xlib refuses a display name whose screen the server does not have; the server itself may still answer.
+// Xlib refuses a display name whose screen the server does not have, though the server answers: the server is asked
+// without the screen first, and that connection is kept while the screen's is made, for the reset's sake.
 XAnswer XServerAnswers(const char* display)
 {
-    if (Display* x = XOpenDisplay(display)) {
-        if (probe != nullptr)
-            XCloseDisplay(probe);
-        probe = x;
-        return XAnswer::Yes;
-    }
     const std::string name = display;
     const std::size_t colon = name.rfind(':');
     const std::size_t dot = colon == std::string::npos ? std::string::npos : name.find('.', colon);
-    if (dot == std::string::npos)
-        return XAnswer::No;
     Display* server = XOpenDisplay(name.substr(0, dot).c_str());
     if (server == nullptr)
         return XAnswer::No;
-    XCloseDisplay(server);
-    return XAnswer::NoSuchScreen;
+    if (dot != std::string::npos) {
+        char* end = nullptr;
+        const long screen = std::strtol(name.c_str() + dot + 1, &end, 10);
+        const bool exists = *end == '\0' && screen >= 0 && screen < ScreenCount(server);
+        Display* onScreen = exists ? XOpenDisplay(display) : nullptr;
+        XCloseDisplay(server);
+        if (onScreen == nullptr)
+            return exists ? XAnswer::No : XAnswer::NoSuchScreen;
+        server = onScreen;
+    }
+    EndDisplayProbe();
+    probe = server;
+    return XAnswer::Yes;
 }
 
 // A compositor listens on a unix socket; a connection accepted is one that answers. Without a runtime directory a

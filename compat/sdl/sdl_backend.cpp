@@ -229,9 +229,15 @@ bool Open()
     if (std::strcmp(driver, "x11") == 0)
         WatchX11Connections();
     const char* format = "";
-    if (!DesktopDepthSupported(format))
+    if (!DesktopDepthSupported(format)) {
+        // A deep screen (30 bits of colour) has pixels that SDL has no format for.
+        if (output.desktop.depth > 24)
+            return OpenFailed(
+                "the display's depth of %d bits is not one SDL draws on; zu5 needs a depth of 15, 16 or 24 bits",
+                output.desktop.depth);
         return OpenFailed(
             "the display's pixel format (%s) is not one SDL draws on; zu5 needs 15 bits per pixel or more", format);
+    }
     if (std::strcmp(driver, "x11") != 0)
         output.desktop = X11Desktop {};
     // A window of zu5's own starts as large as the whole display, so that it covers it even where no window manager

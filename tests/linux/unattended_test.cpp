@@ -272,6 +272,42 @@ TEST(SecondStart, IsRefusedWhereTheServerResetsAsItsLastClientLeaves)
     }
 }
 
+// A display zu5 cannot draw on is named for what it is: a screen the server does not have, a depth SDL has no pixel
+// format for. Each ends with 0, the second once its failure box is closed (here by a signal).
+TEST(UnusableDisplay, IsNamedForWhatItIs)
+{
+    struct Case {
+        const char* name;
+        int depth;
+        const char* screen;  // after the display's number
+        std::string message;
+    };
+    const Case cases[] = {
+        { "a screen the server lacks", 24, ".1", "answers, but its screen 1 does not exist" },
+        { "a 30-bit screen", 30, "", "the display's depth of 30 bits is not one SDL draws on" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XvfbServer server(640, 480, c.depth);
+        ASSERT_TRUE(server.Running());
+        EnvironmentChanges environment = server.Environment();
+        for (auto& change : environment)
+            if (change.first == "DISPLAY")
+                change.second = server.Display() + c.screen;
+        const EnvironmentChanges program = ProgramEnvironment();
+        environment.insert(environment.end(), program.begin(), program.end());
+        auto zu5 = std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_PROGRAM, "/s" }, environment);
+        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        while (zu5->Errors().find(c.message) == std::string::npos && std::chrono::steady_clock::now() < deadline
+            && !zu5->WaitForExit(20ms)) { }
+        EXPECT_NE(zu5->Errors().find(c.message), std::string::npos) << zu5->Errors();
+        EXPECT_EQ(zu5->Errors().find("no X server answers"), std::string::npos) << zu5->Errors();
+        if (!zu5->WaitForExit(0ms))
+            kill(zu5->Id(), SIGTERM);
+        EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
+    }
+}
+
 // With 256 mapped colours SDL's renderer cannot draw: the start-up failure's box says so, black on white, and the
 // program ends with 0 once it is closed.
 TEST(ColourMappedDisplay, ShowsTheFailureBoxReadably)
