@@ -49,7 +49,6 @@ void InstallQuitSignals()
     if (mainProcess != 0)
         return;
     mainProcess = getpid();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction action = {};
     action.sa_handler = OnQuitSignal;
     action.sa_flags = SA_RESTART;
@@ -62,6 +61,8 @@ void InstallQuitSignals()
 
 void TakeQuitSignalsAsCloseRequests()
 {
+    // SDL would put handlers of its own over these as it starts.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     displayTaken = 1;
 }
 
