@@ -120,6 +120,18 @@ TEST_P(EndsOnTheSignal, AsOnACloseRequest)
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndsOnTheSignal, signalCases, SignalName);
 
+// Run as a developer runs it, without the tests' preloads: under the sanitizers its end reports nothing either.
+TEST(ARunByHand, EndsCleanOnTheSignal)
+{
+    XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running());
+    ChildProcess zu5({ ZU5_PROGRAM, "/s" }, server.Environment());
+    ASSERT_TRUE(SceneShown(server, zu5));
+    ASSERT_EQ(kill(zu5.Id(), SIGTERM), 0);
+    EXPECT_EQ(zu5.WaitForExit(endingTimeout), 0) << zu5.Errors();
+    EXPECT_EQ(zu5.Errors(), "");
+}
+
 // Whether the desktop's dialog program (zenity, which GNOME desktops bring) is on the PATH that zu5 gets: SDL falls
 // back on it when its own box ends without an answer.
 struct DialogProgramCase {
