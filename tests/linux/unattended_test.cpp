@@ -105,9 +105,10 @@ const auto signalCases = testing::Values(SignalCase { "Terminate", SIGTERM }, Si
 
 class EndsOnTheSignal : public testing::TestWithParam<SignalCase> { };
 
-// Each ends it the way a close request does: the display given back, exit code 0.
+// Each ends it the way a close request does, beside a busy processor: the display given back, exit code 0.
 TEST_P(EndsOnTheSignal, AsOnACloseRequest)
 {
+    const BusyProcessors load(1);
     XvfbServer server(640, 480);
     ASSERT_TRUE(server.Running());
     WindowWatch watch(server);
@@ -146,10 +147,11 @@ void PrintTo(const DialogProgramCase& dialogProgram, std::ostream* out)
 
 class WhileTheBoxIsOpen : public testing::TestWithParam<std::tuple<SignalCase, DialogProgramCase>> { };
 
-// The start-up failure's box closes with the program at the first signal, the message is not shown again by another
-// box, and nothing the program started outlives it.
+// The start-up failure's box closes with the program at the first signal, beside a busy processor; the message is
+// not shown again by another box, and nothing the program started outlives it.
 TEST_P(WhileTheBoxIsOpen, TheSignalEndsTheProgramAndTheBox)
 {
+    const BusyProcessors load(1);
     const auto& [signal, dialogProgram] = GetParam();
     EnvironmentChanges environment { { "SDL_VIDEODRIVER", "zu5-no-such-driver" } };
     if (dialogProgram.installed)
@@ -240,7 +242,7 @@ int SocketsOf(pid_t process)
 // resetting.
 TEST(SecondStart, IsRefusedWhereTheServerResetsAsItsLastClientLeaves)
 {
-    const BusyProcessors load(2);
+    const BusyProcessors load(1);
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE("a start after the first, round " + std::to_string(round));
         XvfbServer server(640, 480, 24, { "-reset" });
