@@ -323,7 +323,8 @@ TEST(StartUpFailureMessage, GoesToTheDialogProgramOrStandardErrorWhereTheBoxCann
         SCOPED_TRACE(c.name);
         EnvironmentChanges environment{{"SDL_VIDEODRIVER", "zu5-no-such-driver"}};
         if (c.dialogProgram)
-            ASSERT_EQ(std::system("command -v zenity >/dev/null"), 0) << "zenity is not installed (scripts/packages.sh)";
+            ASSERT_EQ(std::system("command -v zenity >/dev/null"), 0)
+                << "zenity is not installed (scripts/packages.sh)";
         else
             environment.push_back({"PATH", "/zu5-no-dialog-program"});
         Saver saver(plainScreen, {320, 240}, {"-fp", "built-ins"});

@@ -249,7 +249,8 @@ TEST(SecondStart, IsRefusedWhereTheServerResetsAsItsLastClientLeaves)
         ASSERT_TRUE(server.Running());
         auto first = StartZu5(server);
         const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-        while (SocketsOf(first->Id()) < 2 && std::chrono::steady_clock::now() < deadline && !first->WaitForExit(5ms)) { }
+        while (SocketsOf(first->Id()) < 2 && std::chrono::steady_clock::now() < deadline
+            && !first->WaitForExit(5ms)) { }
         WindowWatch watch(server);
         ASSERT_NE(WaitForWindow(watch, *first), 0u) << first->Errors();
         auto second = StartZu5(server);
