@@ -68,7 +68,8 @@ HostOptions ReadHostOptions(const std::vector<std::string>& arguments, const cha
     std::string source;
     if (windowIdGiven) {
         source = "--window-id";
-    } else if (windowVariable != nullptr && *windowVariable != '\0') {
+    } else if (root && windowVariable != nullptr && *windowVariable != '\0') {
+        // The daemon's window stands in for the root window only; a saver started with /s opens its own.
         source = "XSCREENSAVER_WINDOW";
         windowId = windowVariable;
     } else if (root) {

@@ -21,7 +21,7 @@ struct HostOptions {
 
 // Reads `--root`/`-root` and `--window-id ID`/`-window-id ID` out of `arguments` (the words after the program's name)
 // and the host's `XSCREENSAVER_WINDOW` value (null or empty when unset). The window id wins over the variable, and
-// the variable over the root window, as a hack's host expects.
+// the variable stands in for the root window with --root alone, as XScreenSaver's hacks read it.
 HostOptions ReadHostOptions(const std::vector<std::string>& arguments, const char* windowVariable);
 
 // An X window id written in decimal or as 0x hex; false when `text` is not one.

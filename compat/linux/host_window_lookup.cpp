@@ -23,10 +23,15 @@ bool FindHostWindow(const HostOptions& options, unsigned long& window, std::stri
         XWindowAttributes attributes;
         found = XGetWindowAttributes(display, options.window, &attributes) != 0;
         found = StopWatching(display) && found;
-        if (found)
+        // An input-only window has no pixels to draw into; drawing there would end in Xlib's BadGC.
+        const bool drawable = found && attributes.c_class == InputOutput;
+        if (drawable)
             window = options.window;
+        else if (found)
+            error = "the window " + Hex(options.window) + " is an input-only window, which cannot be drawn on";
         else
             error = "no window " + Hex(options.window) + " on the X display \"" + name + "\"";
+        found = drawable;
     }
     XCloseDisplay(display);
     return found;

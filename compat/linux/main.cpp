@@ -80,11 +80,15 @@ void ReleaseClaims()
     sdl::ReleaseScreen();
 }
 
+// First of all, so that a host that stops the hack as soon as it has started gets exit code 0, not the signal's: the
+// dynamic loader runs the executable's pre-initialisers once every library is mapped, before the libraries'
+// constructors and the program's own.
+__attribute__((used, section(".preinit_array"))) void (*const takeQuitSignalsFirst)() = sdl::InstallQuitSignals;
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // First of all, so that a host that stops the hack as soon as it has started gets exit code 0, not the signal's.
     sdl::InstallQuitSignals();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     int answered = 0;

@@ -30,12 +30,15 @@ void OnQuitSignal(int)
     // A copy of this process forked to show a box ends at once; the terminal sends its signals to both.
     if (getpid() != mainProcess || !displayTaken)
         _exit(0);
+    // The start-up failure's box is open: the display is given back already, and the program would end with 0 once
+    // the box closed. Ending here ends the box too, whatever shows it (a process forked to draw it, or the desktop's
+    // dialog program that SDL tries next when that one is ended), so the message is never shown a second time.
+    if (sdl::MessageBoxShowing()) {
+        sdl::EndForkedMessageBoxes();
+        _exit(0);
+    }
     quitPending = 1;
     quitSeen = 1;
-    // A box shown in this process cannot be ended from here; nothing is left to give back while it is open, and the
-    // program would have ended with 0 once it closed.
-    if (sdl::MessageBoxShowing() && !sdl::EndForkedMessageBoxes())
-        _exit(0);
     errno = savedErrno;
 }
 
@@ -46,7 +49,6 @@ void InstallQuitSignals()
     if (mainProcess != 0)
         return;
     mainProcess = getpid();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction action = {};
     action.sa_handler = OnQuitSignal;
     action.sa_flags = SA_RESTART;
@@ -59,6 +61,8 @@ void InstallQuitSignals()
 
 void TakeQuitSignalsAsCloseRequests()
 {
+    // SDL would put handlers of its own over these as it starts.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     displayTaken = 1;
 }
 

@@ -4,10 +4,12 @@
 
 namespace sdl {
 
-// Takes SIGINT, SIGTERM, SIGHUP and SIGQUIT from here on; called again, it does nothing. SDL is told to leave them
-// alone. Until TakeQuitSignalsAsCloseRequests, one of them ends the process with 0 at once.
+// Takes SIGINT, SIGTERM, SIGHUP and SIGQUIT from here on; called again, it does nothing. It needs nothing but the C
+// library, so that it can run before any library's constructor. Until TakeQuitSignalsAsCloseRequests, one of them
+// ends the process with 0 at once.
 void InstallQuitSignals();
-// From here on each of those signals is a close request, so that the display is given back on the usual way out.
+// From here on each of those signals is a close request, so that the display is given back on the usual way out; SDL
+// is told to leave them alone. Called before SDL starts.
 void TakeQuitSignalsAsCloseRequests();
 // True once for each time one of those signals arrived since the last call.
 bool TakeQuitRequest();

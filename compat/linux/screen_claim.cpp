@@ -5,6 +5,7 @@
 #include "compat/linux/screen_claim.h"
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -24,7 +25,12 @@ bool ClaimScreen()
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0')
         return true;
+    // A server that has just lost its last other client resets, and refuses connections for that moment.
     Display* x = XOpenDisplay(name);
+    for (int attempt = 0; x == nullptr && attempt < 50; ++attempt) {
+        usleep(20000);
+        x = XOpenDisplay(name);
+    }
     if (x == nullptr)
         return true;
     const int screen = DefaultScreen(x);

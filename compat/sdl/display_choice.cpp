@@ -22,13 +22,35 @@ bool Named(const char* variable)
     return variable != nullptr && *variable != '\0';
 }
 
-bool XServerAnswers(const char* display)
+// The connection that asked the X server stays open until SDL has its own: a server whose only client it was resets
+// as it closes, and the connections made meanwhile (the claim on the screen's among them) are refused.
+Display* probe = nullptr;
+
+enum class XAnswer { Yes, NoSuchScreen, No };
+
+// Xlib refuses a display name whose screen the server does not have, though the server answers: the server is asked
+// without the screen first, and that connection is kept while the screen's is made, for the reset's sake.
+XAnswer XServerAnswers(const char* display)
 {
-    Display* x = XOpenDisplay(display);
-    if (x == nullptr)
-        return false;
-    XCloseDisplay(x);
-    return true;
+    const std::string name = display;
+    const std::size_t colon = name.rfind(':');
+    const std::size_t dot = colon == std::string::npos ? std::string::npos : name.find('.', colon);
+    Display* server = XOpenDisplay(name.substr(0, dot).c_str());
+    if (server == nullptr)
+        return XAnswer::No;
+    if (dot != std::string::npos) {
+        char* end = nullptr;
+        const long screen = std::strtol(name.c_str() + dot + 1, &end, 10);
+        const bool exists = *end == '\0' && screen >= 0 && screen < ScreenCount(server);
+        Display* onScreen = exists ? XOpenDisplay(display) : nullptr;
+        XCloseDisplay(server);
+        if (onScreen == nullptr)
+            return exists ? XAnswer::No : XAnswer::NoSuchScreen;
+        server = onScreen;
+    }
+    EndDisplayProbe();
+    probe = server;
+    return XAnswer::Yes;
 }
 
 // A compositor listens on a unix socket; a connection accepted is one that answers. Without a runtime directory a
@@ -63,11 +85,16 @@ DisplayChoice ChooseDisplay(
     const bool waylandNamed = Named(waylandDisplay);
     if (!x11Named && !waylandNamed)
         return { "", "no display: neither DISPLAY nor WAYLAND_DISPLAY is set" };
-    const bool x11 = x11Named && XServerAnswers(x11Display);
+    const XAnswer x11Answer = x11Named ? XServerAnswers(x11Display) : XAnswer::No;
+    const bool x11 = x11Answer == XAnswer::Yes;
     const bool wayland = !x11 && waylandNamed && CompositorAnswers(waylandDisplay, runtimeDirectory);
     if (!x11 && !wayland) {
         std::string problem = "no display:";
-        if (x11Named)
+        if (x11Answer == XAnswer::NoSuchScreen) {
+            const std::string name = x11Display;
+            problem += " the X server at DISPLAY=" + name + " answers, but its screen " +
+                name.substr(name.find('.', name.rfind(':')) + 1) + " does not exist";
+        } else if (x11Named)
             problem += std::string(" no X server answers at DISPLAY=") + x11Display;
         if (x11Named && waylandNamed)
             problem += ",";
@@ -84,6 +111,13 @@ DisplayChoice ChooseDisplay()
 {
     return ChooseDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR"),
         std::getenv("SDL_VIDEODRIVER"));
+}
+
+void EndDisplayProbe()
+{
+    if (probe != nullptr)
+        XCloseDisplay(probe);
+    probe = nullptr;
 }
 
 } // namespace sdl

@@ -23,6 +23,10 @@ DisplayChoice ChooseDisplay(
 // The same from the process's environment.
 DisplayChoice ChooseDisplay();
 
+// Closes the connection on which the X server was asked, kept open until the display is opened or given up, so that
+// a server with no other client does not reset under the claim on its screen.
+void EndDisplayProbe();
+
 } // namespace sdl
 
 #endif

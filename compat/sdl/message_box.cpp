@@ -94,15 +94,11 @@ bool MessageBoxShowing()
     return boxOpen != 0;
 }
 
-bool EndForkedMessageBoxes()
+void EndForkedMessageBoxes()
 {
     pid_t child = 0;
-    bool ended = false;
-    while (read(boxChildren[0], &child, sizeof child) == static_cast<ssize_t>(sizeof child)) {
+    while (read(boxChildren[0], &child, sizeof child) == static_cast<ssize_t>(sizeof child))
         kill(child, SIGKILL);
-        ended = true;
-    }
-    return ended;
 }
 
 } // namespace sdl

@@ -16,9 +16,9 @@ const SDL_MessageBoxColorScheme* MessageBoxColours();
 void BeginMessageBox();
 void EndMessageBox();
 // For a signal handler, so async-signal-safe: whether a box is being shown, and ending the processes forked to show
-// it; false when there were none, the box being this process's own.
+// it.
 bool MessageBoxShowing();
-bool EndForkedMessageBoxes();
+void EndForkedMessageBoxes();
 
 } // namespace sdl
 

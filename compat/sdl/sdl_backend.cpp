@@ -116,6 +116,7 @@ void Output::Release()
     if (videoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted = false;
+    EndDisplayProbe();
     // The claim on the screen goes with the display, so that another zu5 may have it.
     if (request.releaseScreen != nullptr)
         request.releaseScreen();
@@ -218,6 +219,8 @@ bool Open()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return OpenFailed("SDL cannot open the display: %s", SDL_GetError());
     output.videoStarted = true;
+    // SDL has a connection of its own now, and the claim its own: the server has other clients as this one closes.
+    EndDisplayProbe();
     // Failing the desktop's, SDL falls back on video drivers that show nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)
@@ -226,9 +229,15 @@ bool Open()
     if (std::strcmp(driver, "x11") == 0)
         WatchX11Connections();
     const char* format = "";
-    if (!DesktopDepthSupported(format))
+    if (!DesktopDepthSupported(format)) {
+        // A deep screen (30 bits of colour) has pixels that SDL has no format for.
+        if (output.desktop.depth > 24)
+            return OpenFailed(
+                "the display's depth of %d bits is not one SDL draws on; zu5 needs a depth of 15, 16 or 24 bits",
+                output.desktop.depth);
         return OpenFailed(
             "the display's pixel format (%s) is not one SDL draws on; zu5 needs 15 bits per pixel or more", format);
+    }
     if (std::strcmp(driver, "x11") != 0)
         output.desktop = X11Desktop {};
     // A window of zu5's own starts as large as the whole display, so that it covers it even where no window manager

@@ -102,6 +102,7 @@ X11Desktop ReadX11Desktop()
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
     desktop.severalScreens = ScreenCount(display) > 1;
+    desktop.depth = DefaultDepth(display, screen);
     int opcode = 0, event = 0, error = 0;
     desktop.randr = XQueryExtension(display, "RANDR", &opcode, &event, &error);
     desktop.monitors = ReadMonitors(display, screen);

@@ -20,6 +20,8 @@ struct X11Desktop {
     bool severalScreens = false;
     // The server has RandR.
     bool randr = false;
+    // The default screen's depth in bits; 0 where there is no X display.
+    int depth = 0;
 };
 
 // Read through a connection of its own to the display in DISPLAY.

@@ -2,16 +2,20 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/linux/readme_recipes.h"
@@ -411,4 +415,122 @@ TEST_F(FramesTool, KeepsTheFramesItFinishedWhenTheDiskFills)
     ASSERT_TRUE(ReadPng(first, png)) << "the finished frame is whole";
     EXPECT_EQ(png.width, 640u);
     EXPECT_EQ(png.height, 480u);
+}
+
+// What stands at an output's path is written where it leads, not replaced: a symbolic link through to its file (a
+// dangling one makes it), an existing file keeping its permissions, a FIFO to its reader and a device as it is; a
+// folder is refused. The GIF's path and a PNG frame's alike.
+TEST_F(FramesTool, WritesThroughWhatStandsAtItsPath)
+{
+    enum class Standing { Link, DanglingLink, PrivateFile, Fifo, Device, Folder };
+    struct Output {
+        std::string name;
+        std::string arguments;  // the tool's, given the folder of the frames and the GIF's path
+        std::string file;       // the path written, in that folder
+        std::string magic;
+    };
+    const fs::path out = dir / "out", elsewhere = dir / "elsewhere";
+    const Output outputs[] = {
+        {"GIF", "--count 2 --gif " + (out / "run.gif").string(), "run.gif", "GIF89a"},
+        {"PNG", "--count 1 --out " + out.string(), "frame-000000.png", "\x89PNG"},
+    };
+    const std::pair<Standing, const char*> standings[] = {
+        {Standing::Link, "a symbolic link"}, {Standing::DanglingLink, "a dangling symbolic link"},
+        {Standing::PrivateFile, "a file of mode 0600"}, {Standing::Fifo, "a FIFO"},
+        {Standing::Device, "a character device"}, {Standing::Folder, "a folder"},
+    };
+    auto startOf = [](const fs::path& path, std::size_t length) {
+        std::string text(length, '\0');
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr)
+            return std::string();
+        text.resize(std::fread(text.data(), 1, length, file));
+        std::fclose(file);
+        return text;
+    };
+    for (const Output& output : outputs) {
+        for (const auto& [standing, what] : standings) {
+            SCOPED_TRACE(output.name + " over " + what);
+            fs::remove_all(out);
+            fs::remove_all(elsewhere);
+            fs::create_directories(out);
+            fs::create_directories(elsewhere);
+            const fs::path path = out / output.file, real = elsewhere / "real", got = dir / "got";
+            std::string prefix;
+            switch (standing) {
+            case Standing::Link:
+                std::fclose(std::fopen(real.c_str(), "w"));
+                [[fallthrough]];
+            case Standing::DanglingLink:
+                fs::create_symlink("../elsewhere/real", path);
+                break;
+            case Standing::PrivateFile:
+                std::fclose(std::fopen(path.c_str(), "w"));
+                fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+                break;
+            case Standing::Fifo:
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                // The reader gives up after a while, so that a tool that never opens the FIFO cannot hang the test.
+                prefix = "(timeout 20 cat " + path.string() + " >" + got.string() + "; touch " + got.string() +
+                         ".done) & ";
+                break;
+            case Standing::Device:
+                // A copy of /dev/null's node; only root may make one.
+                if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                    continue;
+                break;
+            case Standing::Folder:
+                fs::create_directories(path);
+                break;
+            }
+            const Outcome outcome = RunTool(output.arguments, prefix);
+            if (standing == Standing::Fifo) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!fs::exists(got.string() + ".done") && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(out))
+                left.push_back(entry.path().filename().string());
+            for (const auto& entry : fs::directory_iterator(elsewhere))
+                left.push_back(entry.path().filename().string());
+            std::sort(left.begin(), left.end());
+            switch (standing) {
+            case Standing::Link:
+            case Standing::DanglingLink:
+                EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+                EXPECT_TRUE(fs::is_symlink(path));
+                EXPECT_EQ(startOf(real, output.magic.size()), output.magic);
+                break;
+            case Standing::PrivateFile:
+                EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+                EXPECT_EQ(startOf(path, output.magic.size()), output.magic);
+                EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                          fs::perms::owner_read | fs::perms::owner_write);
+                break;
+            case Standing::Fifo:
+                EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+                EXPECT_TRUE(fs::is_fifo(fs::symlink_status(path)));
+                EXPECT_EQ(startOf(got, output.magic.size()), output.magic) << "the reader got the picture";
+                break;
+            case Standing::Device:
+                EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+                EXPECT_TRUE(fs::is_character_file(fs::symlink_status(path)));
+                break;
+            case Standing::Folder:
+                EXPECT_EQ(outcome.exitCode, 1);
+                EXPECT_NE(outcome.errors.find(path.string() + ": Is a directory"), std::string::npos)
+                    << outcome.errors;
+                EXPECT_TRUE(fs::is_directory(path));
+                EXPECT_TRUE(fs::is_empty(path));
+                break;
+            }
+            // Nothing but what stood there (and the file a link leads to): no temporary file is left.
+            std::vector<std::string> expected{output.file};
+            if (standing == Standing::Link || standing == Standing::DanglingLink)
+                expected.push_back("real");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(left, expected);
+        }
+    }
 }

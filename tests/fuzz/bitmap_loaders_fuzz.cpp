@@ -1,13 +1,17 @@
 // Fuzzes the bitmap loaders with any bytes as a picture: a bitmap file as the pictures are committed, whose 14-byte
 // file header the build drops. A picture is loaded exactly when its header, colour table and rows fit in the bytes,
-// and then shows its stored rows upright, clamped to 640 x 480; nothing is left alive after.
+// and then shows its stored rows upright, clamped to 640 x 480, as SDL's own reader reads them where it reads the same
+// kind of picture; nothing is left alive after.
 #include <windows.h>
 #include <ddraw.h>
+
+#include <SDL.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "compat/memory_backend.h"
@@ -84,6 +88,71 @@ void CheckPalette(LPDIRECTDRAWPALETTE palette, const std::vector<BYTE>& bytes)
     }
 }
 
+std::uint16_t ShortAt(const std::vector<BYTE>& bytes, std::size_t offset)
+{
+    std::uint16_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+// A second reader, written apart from the loaders: SDL's own. Where the header says what the loaders take for granted
+// (40 bytes, one plane, 8 bits, uncompressed, a full colour table, rows stored bottom up), SDL reads the picture as a
+// file with the file header put back, and the loaders must read it as SDL does: the same rows, clamped to 640 x 480,
+// and the same colours. Null where the header says anything else, or a size far beyond the bytes.
+struct SurfaceFree {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+std::unique_ptr<SDL_Surface, SurfaceFree> ReadBySdl(const std::vector<BYTE>& bytes, bool& comparable)
+{
+    comparable = bytes.size() >= rowsOffset && LongAt(bytes, 0) == 40 && ShortAt(bytes, 12) == 1
+        && ShortAt(bytes, 14) == 8 && LongAt(bytes, 16) == 0 && (LongAt(bytes, 32) == 0 || LongAt(bytes, 32) == 256)
+        && LongAt(bytes, 4) >= 1 && LongAt(bytes, 8) >= 1
+        // SDL makes the surface before it reads the rows: a size far beyond the bytes would only test the allocator.
+        && static_cast<std::uint64_t>(LongAt(bytes, 4)) * static_cast<std::uint64_t>(LongAt(bytes, 8))
+            <= 16 * bytes.size();
+    if (!comparable)
+        return nullptr;
+    std::vector<BYTE> file(fileHeaderSize);
+    file[0] = 'B';
+    file[1] = 'M';
+    const std::uint32_t size = static_cast<std::uint32_t>(fileHeaderSize + bytes.size());
+    const std::uint32_t offset = static_cast<std::uint32_t>(fileHeaderSize + rowsOffset);
+    std::memcpy(file.data() + 2, &size, 4);
+    std::memcpy(file.data() + 10, &offset, 4);
+    file.insert(file.end(), bytes.begin(), bytes.end());
+    return std::unique_ptr<SDL_Surface, SurfaceFree>(
+        SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1));
+}
+
+void CheckAgainstSdl(LPDIRECTDRAWSURFACE3 surface, LPDIRECTDRAWPALETTE palette, const SDL_Surface& read)
+{
+    Require(read.format->BitsPerPixel == 8 && read.format->palette != nullptr, "SDL read another kind of picture");
+    DDSURFACEDESC description = {};
+    description.dwSize = sizeof description;
+    Require(surface->Lock(nullptr, &description, 0, nullptr) == DD_OK, "the loaded surface cannot be locked");
+    const int width = read.w < 640 ? read.w : 640;
+    const int height = read.h < 480 ? read.h : 480;
+    Require(description.dwWidth >= static_cast<DWORD>(width) && description.dwHeight == static_cast<DWORD>(height),
+        "the surface's size is not the picture's as SDL reads it");
+    // A picture taller than the screen loses its top rows, the last stored.
+    const int cut = read.h - height;
+    const BYTE* pixels = static_cast<const BYTE*>(description.lpSurface);
+    for (int y = 0; y < height; ++y)
+        Require(std::memcmp(pixels + y * description.lPitch,
+                    static_cast<const BYTE*>(read.pixels) + (y + cut) * read.pitch,
+                    static_cast<std::size_t>(width))
+                == 0,
+            "a row is not the one SDL reads");
+    surface->Unlock(nullptr);
+    PALETTEENTRY entries[256];
+    Require(palette->GetEntries(0, 0, 256, entries) == DD_OK, "the loaded palette cannot be read");
+    for (int i = 0; i < read.format->palette->ncolors && i < 256; ++i) {
+        const SDL_Color& colour = read.format->palette->colors[i];
+        Require(entries[i].peRed == colour.r && entries[i].peGreen == colour.g && entries[i].peBlue == colour.b,
+            "a palette entry is not the one SDL reads");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -98,16 +167,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     LPDIRECTDRAWSURFACE3 surface = LoadBitmapSurface(directDraw, "picture");
     Require((surface != nullptr) == (stride != 0), "a picture was loaded that does not fit, or refused that does");
-    if (surface) {
+    if (surface)
         CheckSurface(surface, bytes, stride);
-        surface->Release();
-    }
     LPDIRECTDRAWPALETTE palette = LoadBitmapPalette(directDraw, "picture");
     Require((palette != nullptr) == (bytes.size() >= rowsOffset), "the palette's load does not follow its size");
-    if (palette) {
+    if (palette)
         CheckPalette(palette, bytes);
+    bool comparable = false;
+    const auto read = ReadBySdl(bytes, comparable);
+    if (comparable)
+        Require((read != nullptr) == (surface != nullptr), "SDL reads a picture the loader refuses, or the other way");
+    if (read && surface && palette)
+        CheckAgainstSdl(surface, palette, *read);
+    if (surface)
+        surface->Release();
+    if (palette)
         palette->Release();
-    }
     directDraw->Release();
     Require(compat::LiveObjects().empty(), "an object outlived the loads");
     return 0;

@@ -1,6 +1,8 @@
 // Fuzzes the X11 host's options: the bytes up to the first NUL are XSCREENSAVER_WINDOW, each NUL-separated word after
-// it an argument. Whatever they hold, the reading keeps its promises: a host window is a valid X id, a hack runs as
-// the saver, and an id that parses reads back as itself.
+// it an argument. Whatever they hold, the reading keeps its promises: every word reads as an id exactly when strtoul
+// reads it as one, and as the same id; a host window is the id its option or the variable names; a hack runs as the
+// saver.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,14 +21,32 @@ void Require(bool holds, const char* what)
     }
 }
 
+// The id `text` names, read apart from the reader under test, by the C library: decimal digits, or hex digits after
+// 0x or 0X, with no sign or space, naming 1 to 0x1FFFFFFF; false for anything else.
+bool ExpectedWindowId(const std::string& text, unsigned long& id)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+    if (errno == ERANGE || *end != '\0' || value < 1 || value > 0x1FFFFFFFul)
+        return false;
+    id = value;
+    return true;
+}
+
 void CheckWindowId(const std::string& text)
 {
+    unsigned long expected = 0;
+    const bool named = ExpectedWindowId(text, expected);
     unsigned long id = 0;
-    if (!sdl::ParseWindowId(text, id))
-        return;
-    Require(id >= 1 && id <= 0x1FFFFFFFul, "an id outside what X gives");
-    unsigned long again = 0;
-    Require(sdl::ParseWindowId(std::to_string(id), again) && again == id, "an id that does not read back");
+    const bool read = sdl::ParseWindowId(text, id);
+    Require(read == named, "an id refused that strtoul reads, or read that it refuses");
+    if (read)
+        Require(id == expected, "an id read otherwise than strtoul reads it");
 }
 
 } // namespace
@@ -49,8 +69,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!options.error.empty())
         return 0;
     Require(options.words.size() <= arguments.size() + 1, "more words than were given");
-    if (options.target == sdl::Target::HostWindow)
-        Require(options.window >= 1 && options.window <= 0x1FFFFFFFul, "a host window that is not an X id");
+    // The window named: the last --window-id's, else with --root the variable's.
+    bool root = false;
+    const std::string* named = nullptr;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (word == "-root" || word == "--root")
+            root = true;
+        else if ((word == "-window-id" || word == "--window-id") && i + 1 < arguments.size())
+            named = &arguments[++i];
+    }
+    if (named == nullptr && root && !variable.empty())
+        named = &variable;
+    unsigned long expected = 0;
+    Require((options.target == sdl::Target::HostWindow) == (named != nullptr), "a host window where none was named");
+    if (named != nullptr)
+        Require(ExpectedWindowId(*named, expected) && options.window == expected, "not the window that was named");
     if (options.target != sdl::Target::OwnWindow)
         Require(!options.words.empty(), "a hack without an argument text");
     return 0;

@@ -16,6 +16,9 @@
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/x_display.h"
 
+// Last, since its macros (None, Bool) would rename what the test framework declares.
+#include <X11/Xlib.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -386,5 +389,26 @@ INSTANTIATE_TEST_SUITE_P(Ids, RefusesBadTarget,
         BadTargetCase {
             "RootWithoutXDisplay", { "--root" }, { { "DISPLAY", std::nullopt } }, "cannot open the X display" }),
     [](const testing::TestParamInfo<BadTargetCase>& info) { return info.param.name; });
+
+// A window that takes input but has no pixels (class InputOnly) is refused as a bad id is, not drawn into until Xlib
+// ends the program with BadGC.
+TEST(RefusesBadTarget, AnInputOnlyWindow)
+{
+    XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running());
+    Display* display = XOpenDisplay(server.Display().c_str());
+    ASSERT_NE(display, nullptr);
+    XSetWindowAttributes attributes {};
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 320, 240, 0, 0, InputOnly,
+        CopyFromParent, 0, &attributes);
+    XMapWindow(display, window);
+    XSync(display, False);
+    EnvironmentChanges environment = server.Environment();
+    ChildProcess program({ ZU5_PROGRAM, "--window-id", std::to_string(window) }, environment);
+    EXPECT_EQ(program.WaitForExit(startUpTime), 1) << program.Errors();
+    EXPECT_NE(program.Errors().find("is an input-only window, which cannot be drawn on"), std::string::npos)
+        << program.Errors();
+    XCloseDisplay(display);
+}
 
 } // namespace

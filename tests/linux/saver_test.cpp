@@ -310,16 +310,41 @@ TEST(StartUpFailureMessage, WaitsForTheBoxToBeClosed)
     EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
 }
 
-// Where the box cannot be shown (here an X server with only its built-in fonts, none of which the box can use), the
-// message still reaches the user on standard error, and the program ends with exit code 0.
-TEST(StartUpFailureMessage, GoesToStandardErrorWhereTheBoxCannotBeShown)
+// Where SDL's own box cannot be drawn (here an X server with only its built-in fonts, none of which that box can use),
+// the desktop's dialog program shows the message, once, and closing its box ends the program with 0; without one the
+// message still reaches the user on standard error, and the program ends with 0.
+TEST(StartUpFailureMessage, GoesToTheDialogProgramOrStandardErrorWhereTheBoxCannotBeDrawn)
 {
-    Saver saver(plainScreen, {320, 240}, {"-fp", "built-ins"});
-    ASSERT_TRUE(saver.Launch({"/s"}, {{"SDL_VIDEODRIVER", "zu5-no-such-driver"}}));
-    EXPECT_EQ(saver.Program().WaitForExit(startUpTime), 0);
-    const std::string errors = saver.Program().Errors();
-    EXPECT_NE(errors.find("SDL_ShowMessageBox failed"), std::string::npos) << "the box was shown: " << errors;
-    EXPECT_NE(errors.find("ZU5: DirectDraw object can not be created!\n"), std::string::npos) << errors;
+    struct Case {
+        const char* name;
+        bool dialogProgram;
+    };
+    for (const Case& c : {Case{"with zenity", true}, Case{"without a dialog program", false}}) {
+        SCOPED_TRACE(c.name);
+        EnvironmentChanges environment{{"SDL_VIDEODRIVER", "zu5-no-such-driver"}};
+        if (c.dialogProgram)
+            ASSERT_EQ(std::system("command -v zenity >/dev/null"), 0)
+                << "zenity is not installed (scripts/packages.sh)";
+        else
+            environment.push_back({"PATH", "/zu5-no-dialog-program"});
+        Saver saver(plainScreen, {320, 240}, {"-fp", "built-ins"});
+        ASSERT_TRUE(saver.Launch({"/s"}, environment));
+        if (!c.dialogProgram) {
+            EXPECT_EQ(saver.Program().WaitForExit(startUpTime), 0);
+            const std::string errors = saver.Program().Errors();
+            EXPECT_NE(errors.find("SDL_ShowMessageBox failed"), std::string::npos) << "the box was shown: " << errors;
+            EXPECT_NE(errors.find("ZU5: DirectDraw object can not be created!\n"), std::string::npos) << errors;
+            continue;
+        }
+        unsigned long box = 0;
+        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        while (box == 0 && std::chrono::steady_clock::now() < deadline && !saver.Program().WaitForExit(50ms))
+            box = saver.Watch().FindShownWindow("ZU5");
+        ASSERT_NE(box, 0u) << "no box titled ZU5; zu5's errors: " << saver.Program().Errors();
+        saver.Watch().RequestClose(box);
+        EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
+        EXPECT_EQ(saver.Watch().FindShownWindow("ZU5"), 0u) << "the message was shown again";
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/linux/busy_processors.h"
 #include "tests/linux/child_process.h"
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/x_display.h"
@@ -103,9 +105,10 @@ const auto signalCases = testing::Values(SignalCase { "Terminate", SIGTERM }, Si
 
 class EndsOnTheSignal : public testing::TestWithParam<SignalCase> { };
 
-// Each ends it the way a close request does: the display given back, exit code 0.
+// Each ends it the way a close request does, beside a busy processor: the display given back, exit code 0.
 TEST_P(EndsOnTheSignal, AsOnACloseRequest)
 {
+    const BusyProcessors load(1);
     XvfbServer server(640, 480);
     ASSERT_TRUE(server.Running());
     WindowWatch watch(server);
@@ -118,18 +121,50 @@ TEST_P(EndsOnTheSignal, AsOnACloseRequest)
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndsOnTheSignal, signalCases, SignalName);
 
-class WhileTheBoxIsOpen : public testing::TestWithParam<SignalCase> { };
-
-// The start-up failure's box closes with the program, and nothing the program started outlives it.
-TEST_P(WhileTheBoxIsOpen, TheSignalEndsTheProgramAndTheBox)
+// Run as a developer runs it, without the tests' preloads: under the sanitizers its end reports nothing either.
+TEST(ARunByHand, EndsCleanOnTheSignal)
 {
     XvfbServer server(640, 480);
     ASSERT_TRUE(server.Running());
+    ChildProcess zu5({ ZU5_PROGRAM, "/s" }, server.Environment());
+    ASSERT_TRUE(SceneShown(server, zu5));
+    ASSERT_EQ(kill(zu5.Id(), SIGTERM), 0);
+    EXPECT_EQ(zu5.WaitForExit(endingTimeout), 0) << zu5.Errors();
+    EXPECT_EQ(zu5.Errors(), "");
+}
+
+// Whether the desktop's dialog program (zenity, which GNOME desktops bring) is on the PATH that zu5 gets: SDL falls
+// back on it when its own box ends without an answer.
+struct DialogProgramCase {
+    const char* name;
+    bool installed;
+};
+
+void PrintTo(const DialogProgramCase& dialogProgram, std::ostream* out)
+{
+    *out << dialogProgram.name;
+}
+
+class WhileTheBoxIsOpen : public testing::TestWithParam<std::tuple<SignalCase, DialogProgramCase>> { };
+
+// The start-up failure's box closes with the program at the first signal, beside a busy processor; the message is
+// not shown again by another box, and nothing the program started outlives it.
+TEST_P(WhileTheBoxIsOpen, TheSignalEndsTheProgramAndTheBox)
+{
+    const BusyProcessors load(1);
+    const auto& [signal, dialogProgram] = GetParam();
+    EnvironmentChanges environment { { "SDL_VIDEODRIVER", "zu5-no-such-driver" } };
+    if (dialogProgram.installed)
+        ASSERT_EQ(std::system("command -v zenity >/dev/null"), 0) << "zenity is not installed (scripts/packages.sh)";
+    else
+        environment.push_back({ "PATH", "/zu5-no-dialog-program" });
+    XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running());
     WindowWatch watch(server);
-    auto zu5 = StartZu5(server, { { "SDL_VIDEODRIVER", "zu5-no-such-driver" } });
+    auto zu5 = StartZu5(server, environment);
     ASSERT_NE(WaitForWindow(watch, *zu5), 0u) << "no box titled ZU5: " << zu5->Errors();
     const std::vector<pid_t> helpers = Children(zu5->Id());
-    ASSERT_EQ(kill(zu5->Id(), GetParam().signal), 0);
+    ASSERT_EQ(kill(zu5->Id(), signal.signal), 0);
     EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
     const auto deadline = std::chrono::steady_clock::now() + endingTimeout;
     bool left = true;
@@ -143,7 +178,12 @@ TEST_P(WhileTheBoxIsOpen, TheSignalEndsTheProgramAndTheBox)
     EXPECT_FALSE(left) << "the box or one of " << helpers.size() << " processes zu5 started outlived it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, WhileTheBoxIsOpen, signalCases, SignalName);
+INSTANTIATE_TEST_SUITE_P(Signals, WhileTheBoxIsOpen,
+    testing::Combine(signalCases,
+        testing::Values(DialogProgramCase { "WithZenity", true }, DialogProgramCase { "WithoutZenity", false })),
+    [](const testing::TestParamInfo<WhileTheBoxIsOpen::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 // A window mapped over zu5's and taken away again leaves the part it covered to be drawn anew, and the X server keeps
 // none of it: the whole scene must come back, not only the rows that change from frame to frame.
@@ -180,6 +220,107 @@ TEST(SecondStart, EndsAtOnceAndAKeyStillEndsTheFirst)
     ASSERT_TRUE(SceneShown(server, *third)) << "the first one's claim on the screen outlived it";
     ASSERT_TRUE(Xdotool(server, { "key", "a" }));
     EXPECT_EQ(third->WaitForExit(endingTimeout), 0) << third->Errors();
+}
+
+// How many sockets `process` holds: its connections to the X server among them.
+int SocketsOf(pid_t process)
+{
+    int sockets = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable).string().rfind("socket:", 0) == 0)
+            ++sockets;
+    }
+    return sockets;
+}
+
+// A server whose last client leaves resets, as Xvfb and Xorg do unless told otherwise, and for that moment refuses
+// the connections that come. A zu5 that is the server's only client must still claim the screen, so that a second
+// start is refused, started after it or racing it, on a busy machine. The test holds no connection of its own until
+// the first zu5 holds two (it has asked the server, and claimed or failed to), since one would keep the server from
+// resetting.
+TEST(SecondStart, IsRefusedWhereTheServerResetsAsItsLastClientLeaves)
+{
+    const BusyProcessors load(1);
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("a start after the first, round " + std::to_string(round));
+        XvfbServer server(640, 480, 24, { "-reset" });
+        ASSERT_TRUE(server.Running());
+        auto first = StartZu5(server);
+        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        while (SocketsOf(first->Id()) < 2 && std::chrono::steady_clock::now() < deadline
+            && !first->WaitForExit(5ms)) { }
+        WindowWatch watch(server);
+        ASSERT_NE(WaitForWindow(watch, *first), 0u) << first->Errors();
+        auto second = StartZu5(server);
+        EXPECT_EQ(second->WaitForExit(startUpTime), 0) << second->Errors();
+        EXPECT_NE(second->Errors().find("already running"), std::string::npos) << second->Errors();
+        EXPECT_EQ(first->WaitForExit(0ms), std::nullopt) << first->Errors();
+        if (HasFailure())
+            return;
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("five starts racing, round " + std::to_string(round));
+        XvfbServer server(640, 480, 24, { "-reset" });
+        ASSERT_TRUE(server.Running());
+        std::vector<std::unique_ptr<ChildProcess>> racing;
+        for (int i = 0; i < 5; ++i)
+            racing.push_back(StartZu5(server));
+        int refused = 0;
+        for (auto& zu5 : racing) {
+            const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+            while (std::chrono::steady_clock::now() < deadline && !zu5->WaitForExit(20ms)
+                && SocketsOf(zu5->Id()) < 2) { }
+        }
+        WindowWatch watch(server);
+        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        while (refused < 4 && std::chrono::steady_clock::now() < deadline) {
+            refused = 0;
+            for (auto& zu5 : racing)
+                refused += zu5->WaitForExit(0ms) == 0 && zu5->Errors().find("already running") != std::string::npos;
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(refused, 4) << "more than one zu5 runs on the screen";
+        if (HasFailure())
+            return;
+    }
+}
+
+// A display zu5 cannot draw on is named for what it is: a screen the server does not have, a depth SDL has no pixel
+// format for. Each ends with 0, the second once its failure box is closed (here by a signal).
+TEST(UnusableDisplay, IsNamedForWhatItIs)
+{
+    struct Case {
+        const char* name;
+        int depth;
+        const char* screen;  // after the display's number
+        std::string message;
+    };
+    const Case cases[] = {
+        { "a screen the server lacks", 24, ".1", "answers, but its screen 1 does not exist" },
+        { "a 30-bit screen", 30, "", "the display's depth of 30 bits is not one SDL draws on" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XvfbServer server(640, 480, c.depth);
+        ASSERT_TRUE(server.Running());
+        EnvironmentChanges environment = server.Environment();
+        for (auto& change : environment)
+            if (change.first == "DISPLAY")
+                change.second = server.Display() + c.screen;
+        const EnvironmentChanges program = ProgramEnvironment();
+        environment.insert(environment.end(), program.begin(), program.end());
+        auto zu5 = std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_PROGRAM, "/s" }, environment);
+        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        while (zu5->Errors().find(c.message) == std::string::npos && std::chrono::steady_clock::now() < deadline
+            && !zu5->WaitForExit(20ms)) { }
+        EXPECT_NE(zu5->Errors().find(c.message), std::string::npos) << zu5->Errors();
+        EXPECT_EQ(zu5->Errors().find("no X server answers"), std::string::npos) << zu5->Errors();
+        if (!zu5->WaitForExit(0ms))
+            kill(zu5->Id(), SIGTERM);
+        EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
+    }
 }
 
 // With 256 mapped colours SDL's renderer cannot draw: the start-up failure's box says so, black on white, and the

@@ -1,4 +1,5 @@
-// A file written under a temporary name in its own folder, which takes its real name only once it is complete.
+// A file written where its path leads: a regular file (or none yet) under a temporary name in the same folder, which
+// takes the real name only once it is complete; a FIFO, a device or any other file that is not regular, directly.
 #pragma once
 
 #include <string>
@@ -14,13 +15,15 @@ public:
     FileInPlace(const FileInPlace&) = delete;
     FileInPlace& operator=(const FileInPlace&) = delete;
 
-    // Creates the temporary file, with the permissions a new file gets; its descriptor, or -1 with a reason in error.
-    // The descriptor belongs to the caller, who closes it before Commit.
+    // Opens what is to be written: a temporary file beside the file the path leads to (through its symbolic links),
+    // with that file's permissions or those a new file gets, or the path's own FIFO or device. A folder is refused.
+    // Its descriptor, or -1 with a reason in error. The descriptor belongs to the caller, who closes it before Commit.
     int Create(std::string& error);
     // Gives the complete file its name; false with a reason in error.
     bool Commit(std::string& error);
 
 private:
     std::string path_;
+    std::string target_;
     std::string temporary_;
 };
