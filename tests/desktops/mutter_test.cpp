@@ -1,0 +1,181 @@
+// zu5 under a headless mutter, through its Xwayland and as its own Wayland client, on one monitor and on two: the
+// pointer moved over the bare desktop before the start, a key of a shortcut held as it starts, no input for a while,
+// two nudges of the pointer and a slow drift across the seam between the monitors end nothing; a key, a click or a
+// jump then ends it with 0.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/desktops/ending_time.h"
+#include "tests/desktops/mutter_session.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int width = 1280;
+constexpr int height = 720;
+constexpr auto startUpTime = 30s;
+// Longer than the time after its showing in which a stale pointer position is still corrected.
+constexpr auto idleTime = 3s;
+constexpr auto quietTime = 1s;
+
+enum class Path { xwayland, wayland };
+enum class Held { none, super, ctrl };
+enum class Ending { key, click, jump };
+
+struct Case {
+    const char* name;
+    Path path;
+    int monitors;
+    Held held;
+    Ending ending;
+};
+
+void PrintTo(const Case& each, std::ostream* out)
+{
+    *out << each.name;
+}
+
+class OnMutter : public testing::TestWithParam<Case> { };
+
+// Whether zu5 has its window up and the keyboard: through Xwayland its X window shows, natively the compositor's
+// keyboard focus is in the protocol log.
+bool WindowUp(MutterSession& session, ChildProcess& zu5, Path path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    if (path == Path::xwayland)
+        return session.XWindowShown("ZU5", deadline);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string log = zu5.Errors();
+        const std::size_t at = log.find("wl_keyboard@");
+        if (at != std::string::npos && log.find(".enter(", at) != std::string::npos)
+            return true;
+        if (zu5.WaitForExit(100ms))
+            return false;
+    }
+    return false;
+}
+
+std::uint32_t HeldCode(Held held)
+{
+    return held == Held::super ? evdev::leftSuper : evdev::leftCtrl;
+}
+
+EnvironmentChanges ProgramEnvironmentOn(const MutterSession& session, Path path)
+{
+    EnvironmentChanges environment = session.Environment(path == Path::xwayland);
+    const EnvironmentChanges extra = ProgramEnvironment();
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    if (path == Path::wayland)
+        environment.push_back({ "WAYLAND_DEBUG", "client" });
+    return environment;
+}
+
+TEST_P(OnMutter, EndsOnlyOnTheUsersInput)
+{
+    const Case& each = GetParam();
+    std::vector<MonitorSize> monitors(each.monitors, MonitorSize { width, height });
+    MutterSession session(monitors);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    // A first run, ended by a key, leaves Xwayland with the pointer where that run's window last had it.
+    ASSERT_TRUE(session.Place(width / 2 + 100, height / 2 + 50));
+    {
+        ChildProcess first({ ZU5_PROGRAM, "/s" }, ProgramEnvironmentOn(session, each.path));
+        ASSERT_TRUE(first.Started());
+        ASSERT_TRUE(WindowUp(session, first, each.path)) << "no window; exit " << first.WaitForExit(0ms).value_or(-1);
+        std::optional<int> exit;
+        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        while (!exit && std::chrono::steady_clock::now() < deadline) {
+            ASSERT_TRUE(session.Tap(evdev::a));
+            exit = first.WaitForExit(500ms);
+        }
+        ASSERT_EQ(exit, 0) << "the first run did not end on a key";
+    }
+    // Then moved while no X window is under it; on two monitors near the seam, which the drift crosses.
+    const int startX = each.monitors == 2 ? width - 20 : 300;
+    ASSERT_TRUE(session.Place(startX, 200));
+    if (each.held != Held::none) {
+        ASSERT_TRUE(session.Key(HeldCode(each.held), true));
+    }
+
+    ChildProcess zu5({ ZU5_PROGRAM, "/s" }, ProgramEnvironmentOn(session, each.path));
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_TRUE(WindowUp(session, zu5, each.path)) << "no window; exit " << zu5.WaitForExit(0ms).value_or(-1);
+    ASSERT_EQ(zu5.WaitForExit(idleTime), std::nullopt) << "ended by itself";
+    if (each.held != Held::none) {
+        ASSERT_TRUE(session.Key(HeldCode(each.held), false));
+        ASSERT_EQ(zu5.WaitForExit(quietTime), std::nullopt) << "ended on the held key's release";
+    }
+    for (int nudge = 0; nudge < 2; ++nudge) {
+        ASSERT_TRUE(session.Move(2, 0));
+        ASSERT_EQ(zu5.WaitForExit(quietTime), std::nullopt) << "nudge " << nudge << " ended it";
+    }
+    // 2 pixels every 100 ms, across the seam on two monitors.
+    for (int step = 0; step < 20; ++step) {
+        ASSERT_TRUE(session.Move(2, 0));
+        ASSERT_EQ(zu5.WaitForExit(100ms), std::nullopt) << "the drift ended it at step " << step;
+    }
+    ASSERT_EQ(zu5.WaitForExit(quietTime), std::nullopt) << "the drift ended it";
+
+    switch (each.ending) {
+    case Ending::key:
+        ASSERT_TRUE(session.Tap(evdev::a));
+        break;
+    case Ending::click:
+        ASSERT_TRUE(session.Button(evdev::buttonLeft, true));
+        ASSERT_TRUE(session.Button(evdev::buttonLeft, false));
+        break;
+    case Ending::jump:
+        ASSERT_TRUE(session.Move(-60, 10));
+        break;
+    }
+    EXPECT_EQ(zu5.WaitForExit(endingTime), 0);
+    if (each.path == Path::xwayland) {
+        EXPECT_EQ(zu5.Errors(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OnMutter,
+    testing::Values(Case { "XwaylandOneMonitorSuperHeld_Key", Path::xwayland, 1, Held::super, Ending::key },
+        Case { "XwaylandOneMonitorCtrlHeld_Click", Path::xwayland, 1, Held::ctrl, Ending::click },
+        Case { "XwaylandOneMonitor_Jump", Path::xwayland, 1, Held::none, Ending::jump },
+        Case { "XwaylandTwoMonitors_Key", Path::xwayland, 2, Held::none, Ending::key },
+        Case { "XwaylandTwoMonitorsSuperHeld_Click", Path::xwayland, 2, Held::super, Ending::click },
+        Case { "XwaylandTwoMonitorsCtrlHeld_Jump", Path::xwayland, 2, Held::ctrl, Ending::jump },
+        Case { "WaylandOneMonitorSuperHeld_Key", Path::wayland, 1, Held::super, Ending::key },
+        Case { "WaylandOneMonitorCtrlHeld_Click", Path::wayland, 1, Held::ctrl, Ending::click },
+        Case { "WaylandOneMonitor_Jump", Path::wayland, 1, Held::none, Ending::jump },
+        Case { "WaylandTwoMonitors_Key", Path::wayland, 2, Held::none, Ending::key },
+        Case { "WaylandTwoMonitorsSuperHeld_Click", Path::wayland, 2, Held::super, Ending::click },
+        Case { "WaylandTwoMonitorsCtrlHeld_Jump", Path::wayland, 2, Held::ctrl, Ending::jump }),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Natively, with nothing asked of the protocol log: standard error stays empty, decorations or not.
+TEST(OnMutterNatively, SaysNothingOnStandardError)
+{
+    MutterSession session({ { width, height } });
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    EnvironmentChanges environment = session.Environment(false);
+    const EnvironmentChanges extra = ProgramEnvironment();
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    ChildProcess zu5({ ZU5_PROGRAM, "/s" }, environment);
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_EQ(zu5.WaitForExit(idleTime), std::nullopt) << "ended by itself: " << zu5.Errors();
+    // A key each half second until it has the keyboard and ends.
+    std::optional<int> exit;
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    while (!exit && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(session.Tap(evdev::a));
+        exit = zu5.WaitForExit(500ms);
+    }
+    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(zu5.Errors(), "");
+}
+
+} // namespace
