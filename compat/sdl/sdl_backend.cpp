@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -194,11 +195,28 @@ void ToPlane(SDL_Event& event, const SDL_Rect& bounds)
     }
 }
 
-// Whether the X server is Xwayland, which learns where the pointer is only from its compositor.
+// Whether the X server is Xwayland, which learns where the pointer is only from its compositor: newer ones have an
+// extension of that name, and every one names its RandR outputs so.
 bool IsXwayland(::Display* display)
 {
     int opcode = 0, event = 0, error = 0;
-    return XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) == True;
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) == True)
+        return true;
+    if (XQueryExtension(display, "RANDR", &opcode, &event, &error) != True)
+        return false;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (resources == nullptr)
+        return false;
+    bool named = false;
+    for (int i = 0; i < resources->noutput && !named; ++i) {
+        XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (info == nullptr)
+            continue;
+        named = std::strncmp(info->name, "XWAYLAND", 8) == 0;
+        XRRFreeOutputInfo(info);
+    }
+    XRRFreeScreenResources(resources);
+    return named;
 }
 
 // The further window that `event` came from; null for the first window's, or an event of no window.

@@ -28,46 +28,23 @@ MutterSession::~MutterSession()
         g_dbus_connection_close_sync(connection_, nullptr, nullptr);
         g_object_unref(connection_);
     }
-    // Mutter ends its Xwayland with it.
-    mutter_.reset();
-    bus_.reset();
-    if (!directory_.empty()) {
-        std::error_code error;
-        std::filesystem::remove_all(directory_, error);
-    }
+    compositor_.reset();
 }
 
 bool MutterSession::Start(const std::vector<MonitorSize>& monitors)
 {
-    char pattern[] = "/tmp/zu5-mutter-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        problem_ = "no runtime directory";
+    if (!MakeHome("mutter"))
         return false;
-    }
-    directory_ = pattern;
-    waylandDisplay_ = "zu5-" + std::filesystem::path(directory_).filename().string();
-    busAddress_ = "unix:path=" + directory_ + "/bus";
-    const EnvironmentChanges home { { "HOME", directory_ }, { "XDG_RUNTIME_DIR", directory_ },
-        { "XDG_CONFIG_HOME", directory_ + "/.config" }, { "XDG_CACHE_HOME", directory_ + "/.cache" },
-        { "XDG_DATA_HOME", directory_ + "/.local" }, { "DISPLAY", std::nullopt }, { "WAYLAND_DISPLAY", std::nullopt },
-        { "XAUTHORITY", std::nullopt }, { "GSETTINGS_BACKEND", "memory" }, { "NO_AT_BRIDGE", "1" } };
-    bus_ = std::make_unique<ChildProcess>(
-        std::vector<std::string> { ZU5_DBUS_DAEMON, "--session", "--nofork", "--address=" + busAddress_ }, home);
     const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-    while (!std::filesystem::exists(directory_ + "/bus") && std::chrono::steady_clock::now() < deadline
-        && !bus_->WaitForExit(20ms)) { }
-
-    EnvironmentChanges environment = home;
-    environment.push_back({ "DBUS_SESSION_BUS_ADDRESS", busAddress_ });
     std::vector<std::string> argv { ZU5_MUTTER, "--headless", "--wayland", "--wayland-display", waylandDisplay_ };
     for (const MonitorSize& monitor : monitors) {
         argv.push_back("--virtual-monitor");
         argv.push_back(std::to_string(monitor.width) + "x" + std::to_string(monitor.height));
     }
-    mutter_ = std::make_unique<ChildProcess>(argv, environment);
+    compositor_ = std::make_unique<ChildProcess>(argv, CompositorEnvironment());
     const std::string announce = "Using public X11 display ";
-    while (std::chrono::steady_clock::now() < deadline && !mutter_->WaitForExit(50ms)) {
-        const std::string errors = mutter_->Errors();
+    while (std::chrono::steady_clock::now() < deadline && !compositor_->WaitForExit(50ms)) {
+        const std::string errors = compositor_->Errors();
         const std::size_t at = errors.find(announce);
         if (at == std::string::npos || !std::filesystem::exists(directory_ + "/" + waylandDisplay_))
             continue;
@@ -76,7 +53,7 @@ bool MutterSession::Start(const std::vector<MonitorSize>& monitors)
         break;
     }
     if (xDisplay_.empty()) {
-        problem_ = "mutter did not come up; its errors: " + mutter_->Errors();
+        problem_ = "mutter did not come up; its errors: " + compositor_->Errors();
         return false;
     }
 
@@ -159,22 +136,3 @@ bool MutterSession::Place(int x, int y)
     return Move(-100000, -100000) && Move(x, y);
 }
 
-EnvironmentChanges MutterSession::Environment(bool x) const
-{
-    return { { "XDG_RUNTIME_DIR", directory_ }, { "HOME", directory_ }, { "XDG_CONFIG_HOME", std::nullopt },
-        { "WAYLAND_DISPLAY", waylandDisplay_ }, { "DISPLAY", x ? std::optional(xDisplay_) : std::nullopt },
-        { "XAUTHORITY", x ? std::optional(xAuthority_) : std::nullopt } };
-}
-
-bool MutterSession::XWindowShown(const std::string& name, std::chrono::steady_clock::time_point deadline)
-{
-    do {
-        std::string output;
-        if (RunTool({ ZU5_XDOTOOL, "search", "--onlyvisible", "--name", "^" + name + "$" }, Environment(true), output)
-                == 0
-            && !output.empty())
-            return true;
-        std::this_thread::sleep_for(100ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
-}

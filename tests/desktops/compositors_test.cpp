@@ -1,5 +1,5 @@
-// zu5 under a headless mutter, through its Xwayland and as its own Wayland client, on one monitor and on two: the
-// pointer moved over the bare desktop before the start, a key of a shortcut held as it starts, no input for a while,
+// zu5 under headless mutter and kwin, through their Xwayland and as their own Wayland client, on one monitor and on
+// two: the pointer moved over the bare desktop between two runs, a key of a shortcut held as it starts, no input for a while,
 // two nudges of the pointer and a slow drift across the seam between the monitors end nothing; a key, a click or a
 // jump then ends it with 0.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/desktops/ending_time.h"
+#include "tests/desktops/kwin_session.h"
 #include "tests/desktops/mutter_session.h"
 
 using namespace std::chrono_literals;
@@ -25,12 +26,14 @@ constexpr auto startUpTime = 30s;
 constexpr auto idleTime = 3s;
 constexpr auto quietTime = 1s;
 
+enum class Desktop { mutter, kwin };
 enum class Path { xwayland, wayland };
 enum class Held { none, super, ctrl };
 enum class Ending { key, click, jump };
 
 struct Case {
     const char* name;
+    Desktop desktop;
     Path path;
     int monitors;
     Held held;
@@ -42,11 +45,11 @@ void PrintTo(const Case& each, std::ostream* out)
     *out << each.name;
 }
 
-class OnMutter : public testing::TestWithParam<Case> { };
+class OnCompositor : public testing::TestWithParam<Case> { };
 
 // Whether zu5 has its window up and the keyboard: through Xwayland its X window shows, natively the compositor's
 // keyboard focus is in the protocol log.
-bool WindowUp(MutterSession& session, ChildProcess& zu5, Path path)
+bool WindowUp(CompositorSession& session, ChildProcess& zu5, Path path)
 {
     const auto deadline = std::chrono::steady_clock::now() + startUpTime;
     if (path == Path::xwayland)
@@ -67,7 +70,7 @@ std::uint32_t HeldCode(Held held)
     return held == Held::super ? evdev::leftSuper : evdev::leftCtrl;
 }
 
-EnvironmentChanges ProgramEnvironmentOn(const MutterSession& session, Path path)
+EnvironmentChanges ProgramEnvironmentOn(const CompositorSession& session, Path path)
 {
     EnvironmentChanges environment = session.Environment(path == Path::xwayland);
     const EnvironmentChanges extra = ProgramEnvironment();
@@ -77,11 +80,18 @@ EnvironmentChanges ProgramEnvironmentOn(const MutterSession& session, Path path)
     return environment;
 }
 
-TEST_P(OnMutter, EndsOnlyOnTheUsersInput)
+std::unique_ptr<CompositorSession> Start(Desktop desktop, int monitors)
+{
+    if (desktop == Desktop::kwin)
+        return std::make_unique<KwinSession>(monitors, MonitorSize { width, height });
+    return std::make_unique<MutterSession>(std::vector<MonitorSize>(monitors, MonitorSize { width, height }));
+}
+
+TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
 {
     const Case& each = GetParam();
-    std::vector<MonitorSize> monitors(each.monitors, MonitorSize { width, height });
-    MutterSession session(monitors);
+    std::unique_ptr<CompositorSession> started = Start(each.desktop, each.monitors);
+    CompositorSession& session = *started;
     ASSERT_TRUE(session.Ready()) << session.Problem();
     // A first run, ended by a key, leaves Xwayland with the pointer where that run's window last had it.
     ASSERT_TRUE(session.Place(width / 2 + 100, height / 2 + 50));
@@ -141,25 +151,40 @@ TEST_P(OnMutter, EndsOnlyOnTheUsersInput)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OnMutter,
-    testing::Values(Case { "XwaylandOneMonitorSuperHeld_Key", Path::xwayland, 1, Held::super, Ending::key },
-        Case { "XwaylandOneMonitorCtrlHeld_Click", Path::xwayland, 1, Held::ctrl, Ending::click },
-        Case { "XwaylandOneMonitor_Jump", Path::xwayland, 1, Held::none, Ending::jump },
-        Case { "XwaylandTwoMonitors_Key", Path::xwayland, 2, Held::none, Ending::key },
-        Case { "XwaylandTwoMonitorsSuperHeld_Click", Path::xwayland, 2, Held::super, Ending::click },
-        Case { "XwaylandTwoMonitorsCtrlHeld_Jump", Path::xwayland, 2, Held::ctrl, Ending::jump },
-        Case { "WaylandOneMonitorSuperHeld_Key", Path::wayland, 1, Held::super, Ending::key },
-        Case { "WaylandOneMonitorCtrlHeld_Click", Path::wayland, 1, Held::ctrl, Ending::click },
-        Case { "WaylandOneMonitor_Jump", Path::wayland, 1, Held::none, Ending::jump },
-        Case { "WaylandTwoMonitors_Key", Path::wayland, 2, Held::none, Ending::key },
-        Case { "WaylandTwoMonitorsSuperHeld_Click", Path::wayland, 2, Held::super, Ending::click },
-        Case { "WaylandTwoMonitorsCtrlHeld_Jump", Path::wayland, 2, Held::ctrl, Ending::jump }),
+INSTANTIATE_TEST_SUITE_P(Cases, OnCompositor,
+    testing::Values(Case { "MutterXwaylandOneMonitorSuperHeld_Key", Desktop::mutter, Path::xwayland, 1, Held::super, Ending::key },
+        Case { "MutterXwaylandOneMonitorCtrlHeld_Click", Desktop::mutter, Path::xwayland, 1, Held::ctrl, Ending::click },
+        Case { "MutterXwaylandOneMonitor_Jump", Desktop::mutter, Path::xwayland, 1, Held::none, Ending::jump },
+        Case { "MutterXwaylandTwoMonitors_Key", Desktop::mutter, Path::xwayland, 2, Held::none, Ending::key },
+        Case { "MutterXwaylandTwoMonitorsSuperHeld_Click", Desktop::mutter, Path::xwayland, 2, Held::super, Ending::click },
+        Case { "MutterXwaylandTwoMonitorsCtrlHeld_Jump", Desktop::mutter, Path::xwayland, 2, Held::ctrl, Ending::jump },
+        Case { "MutterWaylandOneMonitorSuperHeld_Key", Desktop::mutter, Path::wayland, 1, Held::super, Ending::key },
+        Case { "MutterWaylandOneMonitorCtrlHeld_Click", Desktop::mutter, Path::wayland, 1, Held::ctrl, Ending::click },
+        Case { "MutterWaylandOneMonitor_Jump", Desktop::mutter, Path::wayland, 1, Held::none, Ending::jump },
+        Case { "MutterWaylandTwoMonitors_Key", Desktop::mutter, Path::wayland, 2, Held::none, Ending::key },
+        Case { "MutterWaylandTwoMonitorsSuperHeld_Click", Desktop::mutter, Path::wayland, 2, Held::super, Ending::click },
+        Case { "MutterWaylandTwoMonitorsCtrlHeld_Jump", Desktop::mutter, Path::wayland, 2, Held::ctrl, Ending::jump },
+        Case { "KwinXwaylandOneMonitorSuperHeld_Key", Desktop::kwin, Path::xwayland, 1, Held::super, Ending::key },
+        Case { "KwinXwaylandOneMonitorCtrlHeld_Click", Desktop::kwin, Path::xwayland, 1, Held::ctrl, Ending::click },
+        Case { "KwinXwaylandOneMonitor_Jump", Desktop::kwin, Path::xwayland, 1, Held::none, Ending::jump },
+        Case { "KwinXwaylandTwoMonitors_Key", Desktop::kwin, Path::xwayland, 2, Held::none, Ending::key },
+        Case { "KwinXwaylandTwoMonitorsSuperHeld_Click", Desktop::kwin, Path::xwayland, 2, Held::super, Ending::click },
+        Case { "KwinXwaylandTwoMonitorsCtrlHeld_Jump", Desktop::kwin, Path::xwayland, 2, Held::ctrl, Ending::jump },
+        Case { "KwinWaylandOneMonitorSuperHeld_Key", Desktop::kwin, Path::wayland, 1, Held::super, Ending::key },
+        Case { "KwinWaylandOneMonitorCtrlHeld_Click", Desktop::kwin, Path::wayland, 1, Held::ctrl, Ending::click },
+        Case { "KwinWaylandOneMonitor_Jump", Desktop::kwin, Path::wayland, 1, Held::none, Ending::jump },
+        Case { "KwinWaylandTwoMonitors_Key", Desktop::kwin, Path::wayland, 2, Held::none, Ending::key },
+        Case { "KwinWaylandTwoMonitorsSuperHeld_Click", Desktop::kwin, Path::wayland, 2, Held::super, Ending::click },
+        Case { "KwinWaylandTwoMonitorsCtrlHeld_Jump", Desktop::kwin, Path::wayland, 2, Held::ctrl, Ending::jump }),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Natively, with nothing asked of the protocol log: standard error stays empty, decorations or not.
-TEST(OnMutterNatively, SaysNothingOnStandardError)
+class Natively : public testing::TestWithParam<Desktop> { };
+
+TEST_P(Natively, SaysNothingOnStandardError)
 {
-    MutterSession session({ { width, height } });
+    std::unique_ptr<CompositorSession> started = Start(GetParam(), 1);
+    CompositorSession& session = *started;
     ASSERT_TRUE(session.Ready()) << session.Problem();
     EnvironmentChanges environment = session.Environment(false);
     const EnvironmentChanges extra = ProgramEnvironment();
@@ -177,5 +202,8 @@ TEST(OnMutterNatively, SaysNothingOnStandardError)
     EXPECT_EQ(exit, 0);
     EXPECT_EQ(zu5.Errors(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, Natively, testing::Values(Desktop::mutter, Desktop::kwin),
+    [](const testing::TestParamInfo<Desktop>& info) { return info.param == Desktop::mutter ? "Mutter" : "Kwin"; });
 
 } // namespace
