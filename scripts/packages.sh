@@ -18,6 +18,7 @@ zu5_test_packages=(
   xvfb xdotool x11-apps xfonts-base x11-xserver-utils
   openbox xfwm4 xfconf dbus-daemon xserver-xorg-core xserver-xorg-video-dummy
   sway xwayland wayvnc grim wtype
+  mutter kwin-wayland kwin-x11 plasma-wayland-protocols libglib2.0-dev
   wine wine32:i386
 )
 
