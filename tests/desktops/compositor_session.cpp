@@ -71,3 +71,20 @@ bool CompositorSession::XWindowShown(const std::string& name, std::chrono::stead
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
+
+bool CompositorSession::XWindowImage(const std::string& name, ScreenImage& image, std::string& why)
+{
+    std::string id;
+    if (RunTool({ ZU5_XDOTOOL, "search", "--onlyvisible", "--name", "^" + name + "$" }, Environment(true), id) != 0
+        || id.empty()) {
+        why = "no window named " + name;
+        return false;
+    }
+    id = id.substr(0, id.find('\n'));
+    std::string dump;
+    if (RunTool({ ZU5_XWD, "-id", id, "-silent" }, Environment(true), dump) != 0) {
+        why = "xwd failed";
+        return false;
+    }
+    return ReadXwd(dump, image, why);
+}

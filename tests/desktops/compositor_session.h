@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/linux/child_process.h"
+#include "tests/linux/x_display.h"
 
 // A monitor's size; the monitors lie side by side from the left in the order given.
 struct MonitorSize {
@@ -39,6 +40,9 @@ public:
 
     // Whether a window named `name` is shown on Xwayland, by `deadline`.
     bool XWindowShown(const std::string& name, std::chrono::steady_clock::time_point deadline);
+    // What the shown window named `name` on Xwayland holds, taken off the window itself (Xwayland's root has no
+    // picture of its own); false with `why`.
+    bool XWindowImage(const std::string& name, ScreenImage& image, std::string& why);
 
 protected:
     CompositorSession() = default;

@@ -14,6 +14,8 @@
 #include "tests/desktops/ending_time.h"
 #include "tests/desktops/kwin_session.h"
 #include "tests/desktops/mutter_session.h"
+#include "tests/desktops/x_desktop.h"
+#include "tests/linux/scene_on_screen.h"
 
 using namespace std::chrono_literals;
 
@@ -63,6 +65,33 @@ bool WindowUp(CompositorSession& session, ChildProcess& zu5, Path path)
             return false;
     }
     return false;
+}
+
+// Through Xwayland, the window spans the monitors side by side from the left, each showing the picture fitted into it.
+testing::AssertionResult SceneOnEveryMonitor(CompositorSession& session, ChildProcess& zu5, int monitors)
+{
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    std::string why = "nothing shown";
+    while (std::chrono::steady_clock::now() < deadline) {
+        ScreenImage window;
+        int shown = 0;
+        if (session.XWindowImage("ZU5", window, why) && window.width == monitors * width && window.height == height) {
+            for (int m = 0; m < monitors; ++m) {
+                std::string notShown;
+                if (FittedShownRows(Crop(window, { m * width, 0, width, height }), notShown))
+                    ++shown;
+                else
+                    why = "monitor " + std::to_string(m) + ": " + notShown;
+            }
+        } else if (window.width != 0) {
+            why = "the window is " + std::to_string(window.width) + "x" + std::to_string(window.height);
+        }
+        if (shown == monitors)
+            return testing::AssertionSuccess();
+        if (zu5.WaitForExit(200ms))
+            return testing::AssertionFailure() << "zu5 ended before showing the scene";
+    }
+    return testing::AssertionFailure() << why;
 }
 
 std::uint32_t HeldCode(Held held)
@@ -117,6 +146,9 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
     ChildProcess zu5({ ZU5_PROGRAM, "/s" }, ProgramEnvironmentOn(session, each.path));
     ASSERT_TRUE(zu5.Started());
     ASSERT_TRUE(WindowUp(session, zu5, each.path)) << "no window; exit " << zu5.WaitForExit(0ms).value_or(-1);
+    if (each.path == Path::xwayland) {
+        ASSERT_TRUE(SceneOnEveryMonitor(session, zu5, each.monitors));
+    }
     ASSERT_EQ(zu5.WaitForExit(idleTime), std::nullopt) << "ended by itself";
     if (each.held != Held::none) {
         ASSERT_TRUE(session.Key(HeldCode(each.held), false));
