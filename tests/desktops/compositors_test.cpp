@@ -211,6 +211,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, OnCompositor,
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Natively, with nothing asked of the protocol log: standard error stays empty, decorations or not.
+void PrintTo(Desktop desktop, std::ostream* out)
+{
+    *out << (desktop == Desktop::mutter ? "mutter" : "kwin");
+}
+
 class Natively : public testing::TestWithParam<Desktop> { };
 
 TEST_P(Natively, SaysNothingOnStandardError)
