@@ -82,7 +82,7 @@ private:
     Server server_ = Server::x11;
     Keys held_;
     // On Wayland: the keys, by SDL's scan code, whose presses SDL made as the window took the keyboard, until their
-    // release; and whether the events since the focus are all such presses so far.
+    // release; and whether no other key event has come since the focus, and when it came.
     std::bitset<SDL_NUM_SCANCODES> heldScancodes_;
     bool justFocused_ = false;
     Uint32 focusedAt_ = 0;
@@ -104,7 +104,8 @@ private:
     bool placed_ = false;
     // The next event is the position SDL makes of the pointer's entering the window.
     bool entering_ = false;
-    // Until this SDL tick, the first position is the one the server settles on after the window's showing or focus.
+    // Until this SDL tick (through Xwayland, and on Wayland after the window's showing or change, until it comes),
+    // the first position is the one the server settles on after the window's showing or focus.
     bool settling_ = false;
     Uint32 settledBy_ = 0;
     int lastX_ = 0;
