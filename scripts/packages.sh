@@ -28,6 +28,7 @@ zu5_test_packages=(
   # What GNOME and KDE desktops bring that changes zu5's paths: the dialog program SDL falls back on for its message
   # box, and the session bus that libdbus starts through the X server where none runs.
   zenity dbus-x11
+  mutter kwin-wayland kwin-x11 plasma-wayland-protocols libglib2.0-dev
   wine wine32:i386
   # Wine's own X drivers load these at run time: without them it cannot change the display mode or read the monitors.
   libxrandr2:i386 libxinerama1:i386 libxrender1:i386 libxi6:i386 libxcursor1:i386 libxfixes3:i386 libxxf86vm1:i386

@@ -69,24 +69,84 @@ void InputGate::EndBatch(Uint32 now)
     keysSettling_ = !SDL_TICKS_PASSED(now, keysSettledBy_);
 }
 
+namespace {
+
+// The keys SDL presses itself when it finds them down as its Wayland window takes the keyboard.
+bool IsModifier(SDL_Scancode code)
+{
+    switch (code) {
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_MODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// SDL makes those presses in the same call as the focus event, so they carry its time or the next millisecond's.
+constexpr Uint32 ownPressTime = 50;
+
+} // namespace
+
+bool InputGate::AdmitKey(const SDL_KeyboardEvent& key)
+{
+    if (server_ != Server::wayland) {
+        if (key.type != SDL_KEYDOWN)
+            return true;
+        const bool usersPress = lastRaw_ == Raw::press;
+        lastRaw_ = Raw::none;
+        return usersPress;
+    }
+    const SDL_Scancode code = key.keysym.scancode;
+    if (key.type == SDL_KEYUP) {
+        justFocused_ = false;
+        heldScancodes_.reset(code);
+        return true;
+    }
+    if (justFocused_ && IsModifier(code) && !SDL_TICKS_PASSED(key.timestamp, focusedAt_ + ownPressTime)) {
+        heldScancodes_.set(code);
+        return false;
+    }
+    justFocused_ = false;
+    return !heldScancodes_.test(code);
+}
+
 bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
 {
     const bool entering = entering_;
     entering_ = false;
     switch (event.type) {
-    case SDL_KEYDOWN: {
-        const bool usersPress = lastRaw_ == Raw::press;
-        lastRaw_ = Raw::none;
-        return usersPress;
-    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return AdmitKey(event.key);
     case SDL_MOUSEMOTION:
         ToPicture(event.motion.x, event.motion.y, layout);
+        if (server_ == Server::wayland) {
+            // The position the pointer entered with is measured, across a seam too; the first motion after the
+            // window came up or changed is where the pointer really is.
+            if (settling_ && !entering) {
+                if (placed_)
+                    Rebase(event.motion.x, event.motion.y);
+                settling_ = false;
+            }
+            Place(event.motion.x, event.motion.y);
+            return true;
+        }
         // Where the pointer entered the window is where the server or the window's move put it, not the user; the
         // first position soon after the window came up or took the focus is the server's correction of a stale one.
         if (entering && placed_) {
             Rebase(event.motion.x, event.motion.y);
         } else if (settling_) {
-            if (!SDL_TICKS_PASSED(event.motion.timestamp, settledBy_) && placed_)
+            const bool inTime
+                = server_ == Server::xwayland || !SDL_TICKS_PASSED(event.motion.timestamp, settledBy_);
+            if (inTime && placed_)
                 Rebase(event.motion.x, event.motion.y);
             settling_ = false;
         }
@@ -98,6 +158,27 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
         Place(event.button.x, event.button.y);
         return true;
     case SDL_WINDOWEVENT:
+        if (server_ == Server::wayland) {
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                justFocused_ = true;
+                focusedAt_ = event.window.timestamp;
+                break;
+            case SDL_WINDOWEVENT_ENTER:
+                entering_ = true;
+                break;
+            // A compositor may give the pointer's entering where the window lay before it went full screen, and
+            // tell nothing more until the pointer moves.
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                settling_ = true;
+                break;
+            default:
+                break;
+            }
+            return true;
+        }
         switch (event.window.event) {
         case SDL_WINDOWEVENT_ENTER:
             entering_ = true;

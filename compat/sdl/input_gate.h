@@ -1,4 +1,4 @@
-// Which of SDL's input events on X11 are the user's doing: keys already down when the window takes the keyboard, and
+// Which of SDL's input events are the user's doing: keys already down when the window takes the keyboard, and
 // pointer positions that the window's mapping, focus and moves produce, and the jumps between monitors' pictures, are
 // not.
 #ifndef ZU5_COMPAT_SDL_INPUT_GATE_H
@@ -20,6 +20,14 @@ public:
     // X key codes, as XQueryKeymap and KeymapNotify give them.
     using Keys = std::bitset<256>;
 
+    // Who tells the window of its input. An X server reports its key events raw, before SDL's events made of them,
+    // and corrects a stale pointer position soon after the window comes up. Xwayland reports where the pointer was
+    // when an X window last had it until the compositor tells it, which some compositors do only when the pointer
+    // next moves. A Wayland compositor gives every position as it is, in the window's own surface, and tells the keys
+    // down as the window takes the keyboard only to SDL, which makes presses of the modifiers among them.
+    enum class Server { x11, xwayland, wayland };
+    void ServedBy(Server server) { server_ = server; }
+
     // The window takes the keyboard with `held` down: their presses, and their autorepeat, are not the user's until
     // they have been released. Replaces what was held before.
     void TakeKeyboard(const Keys& held);
@@ -29,7 +37,8 @@ public:
     void EndBatch(Uint32 now);
 
     // Whether SDL's event is passed on as a message. SDL reports keys it finds down at focus as presses; only a press
-    // that the server reported of a key not held counts. The positions of motion and buttons, window coordinates from
+    // that the server reported of a key not held counts (on Wayland: none of the presses SDL makes with the focus,
+    // nor a key of those until its release). The positions of motion and buttons, window coordinates from
     // SDL, become picture coordinates through `layout` and then `Place`'s; the window's showing, focus, moves and the
     // pointer's entering it make the next position no move.
     bool Admit(SDL_Event& event, const MonitorLayout& layout);
@@ -57,18 +66,26 @@ public:
     // where the pointer was when an X window last had it until the compositor tells it where the pointer is, which a
     // busy compositor does only once it has mapped the window, and not always after the focus. Only the first position
     // in that time is taken as the correction; a user's move is many, and the next one still counts.
+    // Through Xwayland the first position after showing or focus is taken as the correction whenever it comes.
     static constexpr Uint32 settleTime = 1500;
     // A position in picture coordinates as the program hears it: the same distances as the pointer moves, except
     // across a discontinuity, which is left out.
     void Place(int& x, int& y);
 
 private:
+    bool AdmitKey(const SDL_KeyboardEvent& key);
     void ResolveRelease();
     // (x, y) from window coordinates into the picture of the monitor it lies on; a position on another monitor than
     // the last one continues from the last position by the pointer's real displacement.
     void ToPicture(int& x, int& y, const MonitorLayout& layout);
 
+    Server server_ = Server::x11;
     Keys held_;
+    // On Wayland: the keys, by SDL's scan code, whose presses SDL made as the window took the keyboard, until their
+    // release; and whether no other key event has come since the focus, and when it came.
+    std::bitset<SDL_NUM_SCANCODES> heldScancodes_;
+    bool justFocused_ = false;
+    Uint32 focusedAt_ = 0;
     // Keys whose press the server reported since the window took the keyboard.
     Keys pressed_;
     // Until this SDL tick the keys down are looked at again.
@@ -87,7 +104,8 @@ private:
     bool placed_ = false;
     // The next event is the position SDL makes of the pointer's entering the window.
     bool entering_ = false;
-    // Until this SDL tick, the first position is the one the server settles on after the window's showing or focus.
+    // Until this SDL tick (through Xwayland, and on Wayland after the window's showing or change, until it comes),
+    // the first position is the one the server settles on after the window's showing or focus.
     bool settling_ = false;
     Uint32 settledBy_ = 0;
     int lastX_ = 0;

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -52,10 +53,17 @@ struct Output {
     struct FurtherWindow {
         SDL_Window* window;
         std::unique_ptr<SharedMemoryPresent> present;
+        // The output it covers, in the compositor's logical coordinates.
+        SDL_Rect bounds;
     };
     std::vector<FurtherWindow> further;
     // The monitors the window covers, each with the picture fitted into it.
     MonitorLayout layout { pictureWidth, pictureHeight };
+    // On Wayland: every output a window covers, the first window's first, over one plane, so that a position in any
+    // window's surface is a position on that plane and a move from one output's window into another's is measured
+    // as far as the pointer went.
+    MonitorLayout outputs { pictureWidth, pictureHeight };
+    SDL_Rect firstBounds {};
     InputTranslator input;
     // On X11, SDL's connection: the keys and the pointer as the server has them, and its raw events for the gate.
     ::Display* x11 = nullptr;
@@ -106,6 +114,8 @@ void Output::Release()
     surface.Close();
     sharedMemory.Close();
     layout = MonitorLayout { pictureWidth, pictureHeight };
+    outputs = MonitorLayout { pictureWidth, pictureHeight };
+    firstBounds = SDL_Rect {};
     input = InputTranslator {};
     x11 = nullptr;
     wayland = nullptr;
@@ -158,8 +168,56 @@ void OpenFurtherOutputs()
             SDL_DestroyWindow(window);
             continue;
         }
-        output.further.push_back({ window, std::move(present) });
+        output.further.push_back({ window, std::move(present), bounds });
     }
+}
+
+// The plane of the outputs, from where SDL says each window's output lies.
+void LayOutOutputs()
+{
+    std::vector<SDL_Rect> bounds { output.firstBounds };
+    for (const Output::FurtherWindow& each : output.further)
+        bounds.push_back(each.bounds);
+    output.outputs.SetMonitors(bounds);
+    const SDL_Rect plane = output.outputs.Bounds();
+    output.outputs.SetWindow(plane.x, plane.y, plane.w, plane.h);
+}
+
+// A position in the surface of the window covering `bounds` as a position on the outputs' plane.
+void ToPlane(SDL_Event& event, const SDL_Rect& bounds)
+{
+    const SDL_Rect plane = output.outputs.Bounds();
+    if (event.type == SDL_MOUSEMOTION) {
+        event.motion.x += bounds.x - plane.x;
+        event.motion.y += bounds.y - plane.y;
+    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        event.button.x += bounds.x - plane.x;
+        event.button.y += bounds.y - plane.y;
+    }
+}
+
+// Whether the X server is Xwayland, which learns where the pointer is only from its compositor: newer ones have an
+// extension of that name, and every one names its RandR outputs so.
+bool IsXwayland(::Display* display)
+{
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) == True)
+        return true;
+    if (XQueryExtension(display, "RANDR", &opcode, &event, &error) != True)
+        return false;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (resources == nullptr)
+        return false;
+    bool named = false;
+    for (int i = 0; i < resources->noutput && !named; ++i) {
+        XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (info == nullptr)
+            continue;
+        named = std::strncmp(info->name, "XWAYLAND", 8) == 0;
+        XRRFreeOutputInfo(info);
+    }
+    XRRFreeScreenResources(resources);
+    return named;
 }
 
 // The further window that `event` came from; null for the first window's, or an event of no window.
@@ -213,6 +271,8 @@ bool Open()
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A screen saver must not keep the desktop's own power saving from blanking the monitor.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A full-screen window needs no decorations; without its plugins libdecor would only say so on standard error.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     // The window manager's close request arrives as a window event; SDL_QUIT then only comes from signals.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     TakeQuitSignalsAsCloseRequests();
@@ -270,8 +330,13 @@ bool Open()
         // The gate sees the server's key events before SDL's events made of them.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
-    if (known && info.subsystem == SDL_SYSWM_WAYLAND)
+    if (output.x11 != nullptr)
+        output.gate.ServedBy(IsXwayland(output.x11) ? InputGate::Server::xwayland : InputGate::Server::x11);
+    if (known && info.subsystem == SDL_SYSWM_WAYLAND) {
         output.wayland = info.info.wl.display;
+        output.gate.ServedBy(InputGate::Server::wayland);
+    }
+    output.firstBounds = bounds;
 
     // The present path, decided here once: the window's surface falls back on SDL's software renderer where its
     // pixels are not 32-bit, the shared memory on whatever renderer SDL can make.
@@ -292,6 +357,7 @@ bool Open()
     conversion.KeepArgb(output.path != PresentPath::WindowSurface && output.path != PresentPath::SharedMemory);
     if (output.path == PresentPath::SharedMemory)
         OpenFurtherOutputs();
+    LayOutOutputs();
     if (output.path == PresentPath::WindowSurface || output.path == PresentPath::SharedMemory)
         return true;
     if (output.renderer == nullptr)
@@ -469,30 +535,27 @@ void PumpInput()
                 output.gate.NoteRaw(event.syswm.msg->msg.x11.event);
             continue;
         }
-        if (sdl::Output::FurtherWindow* further = sdl::FurtherWindowOf(event)) {
-            // Its pointer positions in the picture that window shows.
+        sdl::Output::FurtherWindow* further = sdl::FurtherWindowOf(event);
+        if (further != nullptr)
             further->present->Notice(event);
-            if (event.type == SDL_MOUSEMOTION)
-                further->present->ToPicture(event.motion.x, event.motion.y);
-            else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-                further->present->ToPicture(event.button.x, event.button.y);
-            sdl::WindowMessage message;
-            if (output.input.Translate(event, message))
-                compat::PostInputMessage(message.message, message.wParam, message.lParam);
-            continue;
-        }
-        if (output.path == sdl::PresentPath::WindowSurface)
+        else if (output.path == sdl::PresentPath::WindowSurface)
             output.surface.Notice(event);
         else if (output.path == sdl::PresentPath::SharedMemory)
             output.sharedMemory.Notice(event);
         sdl::FollowWindow();
-        if (output.x11 != nullptr) {
+        if (output.wayland != nullptr) {
+            // Each window's positions are its own surface's; on the outputs' plane they are the pointer's.
+            sdl::ToPlane(event, further != nullptr ? further->bounds : output.firstBounds);
+            if (!output.gate.Admit(event, output.outputs))
+                continue;
+        } else if (output.x11 != nullptr) {
             if (!output.gate.Admit(event, output.layout))
                 continue;
-        } else if (event.type == SDL_MOUSEMOTION) {
-            output.layout.ToPicture(event.motion.x, event.motion.y);
-        } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-            output.layout.ToPicture(event.button.x, event.button.y);
+        } else {
+            if (event.type == SDL_MOUSEMOTION)
+                output.layout.ToPicture(event.motion.x, event.motion.y);
+            else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+                output.layout.ToPicture(event.button.x, event.button.y);
         }
         sdl::WindowMessage message;
         if (!output.input.Translate(event, message))

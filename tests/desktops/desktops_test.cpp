@@ -1,4 +1,4 @@
-// zu5 on the desktops users have: no window manager, openbox or xfwm4, on one monitor or on two RandR monitors side
+// zu5 on the desktops users have: no window manager, openbox, xfwm4, mutter or kwin, on one monitor or on two RandR monitors side
 // by side, one above the other, or of different sizes, and on two Xinerama heads. Every monitor shows the frame scaled
 // into it; five seconds without input end nothing, nor does a slow drift across the seam between two monitors; a key, a
 // click on each monitor and a jump each end it with exit code 0.
@@ -115,9 +115,13 @@ std::vector<RunCase> Runs()
     const std::vector<DesktopCase> desktops {
         { "OneMonitorOpenbox", 1280, 1024, {}, WindowManager::openbox },
         { "OneMonitorXfwm4", 1280, 1024, {}, WindowManager::xfwm4 },
+        { "OneMonitorMutter", 1280, 1024, {}, WindowManager::mutter },
+        { "OneMonitorKwin", 1280, 1024, {}, WindowManager::kwin },
         { "SideBySide", 2560, 1024, sideBySide, WindowManager::none },
         { "SideBySideOpenbox", 2560, 1024, sideBySide, WindowManager::openbox },
         { "SideBySideXfwm4", 2560, 1024, sideBySide, WindowManager::xfwm4 },
+        { "SideBySideMutter", 2560, 1024, sideBySide, WindowManager::mutter },
+        { "SideBySideKwin", 2560, 1024, sideBySide, WindowManager::kwin },
         { "AboveEachOther", 1024, 1536, aboveEachOther, WindowManager::none },
         { "AboveEachOtherOpenbox", 1024, 1536, aboveEachOther, WindowManager::openbox },
         { "WideBesideSquare", 3200, 1080, wideBesideSquare, WindowManager::none },

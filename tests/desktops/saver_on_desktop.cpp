@@ -28,8 +28,15 @@ bool SaverOnDesktop::WaitForSceneOnEveryMonitor(std::string& why, bool renderer)
     why = "nothing shown yet";
     while (std::chrono::steady_clock::now() < deadline) {
         ScreenImage screen;
-        if (!TakeScreenshot(desktop_.Server(), screen, why))
-            return false;
+        // A compositing manager (mutter, kwin) that changes the screen as the window goes full screen can cut a dump
+        // of the root short; the next one is whole.
+        if (!TakeScreenshot(desktop_.Server(), screen, why)) {
+            if (const auto code = program_->WaitForExit(100ms)) {
+                why = "zu5 ended with " + std::to_string(*code) + "; its errors: " + program_->Errors();
+                return false;
+            }
+            continue;
+        }
         bool all = true;
         std::optional<std::pair<int, int>> first;
         for (std::size_t i = 0; i < desktop_.Monitors().size() && all; ++i) {

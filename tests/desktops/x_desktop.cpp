@@ -1,5 +1,5 @@
-// Xvfb with RandR monitors set by xrandr, and openbox or xfwm4 on it, each with a home of its own; xfwm4 with a
-// session bus of its own, which its settings need.
+// Xvfb with RandR monitors set by xrandr, and openbox, xfwm4, mutter or kwin on it, each with a home of its own; all but
+// openbox with a session bus of its own, which their settings need.
 #include "tests/desktops/x_desktop.h"
 
 #include <X11/Xatom.h>
@@ -21,6 +21,10 @@ const char* Name(WindowManager manager)
         return "openbox";
     case WindowManager::xfwm4:
         return "xfwm4";
+    case WindowManager::mutter:
+        return "mutter";
+    case WindowManager::kwin:
+        return "kwin";
     }
     return "?";
 }
@@ -133,10 +137,14 @@ XDesktop::XDesktop(int width, int height, const std::vector<ScreenRect>& monitor
         return;
     }
     home_ = pattern;
-    if (!xinerama && !monitors.empty() && !SetMonitors(monitors))
+    // Mutter and kwin take the RandR monitors they did not make away as they start.
+    const bool managerFirst = manager == WindowManager::mutter || manager == WindowManager::kwin;
+    if (!xinerama && !monitors.empty() && !managerFirst && !SetMonitors(monitors))
         return;
-    if (manager != WindowManager::none)
-        StartManager(manager);
+    if (manager != WindowManager::none && !StartManager(manager))
+        return;
+    if (!xinerama && !monitors.empty() && managerFirst)
+        SetMonitors(monitors);
 }
 
 XDesktop::~XDesktop()
@@ -181,7 +189,7 @@ bool XDesktop::StartManager(WindowManager manager)
     if (manager == WindowManager::openbox) {
         argv = { ZU5_OPENBOX, "--sm-disable" };
     } else {
-        // xfwm4 keeps its settings behind a session bus, and ends without one.
+        // xfwm4, mutter and kwin keep their settings behind a session bus, and end without one.
         const std::string address = "unix:path=" + home_ + "/bus";
         bus_ = std::make_unique<ChildProcess>(
             std::vector<std::string> { ZU5_DBUS_DAEMON, "--session", "--nofork", "--address=" + address }, environment);
@@ -189,7 +197,13 @@ bool XDesktop::StartManager(WindowManager manager)
         while (!std::filesystem::exists(home_ + "/bus") && std::chrono::steady_clock::now() < busDeadline)
             std::this_thread::sleep_for(20ms);
         environment.push_back({ "DBUS_SESSION_BUS_ADDRESS", address });
-        argv = { ZU5_XFWM4, "--compositor=off", "--sm-client-disable" };
+        environment.push_back({ "GSETTINGS_BACKEND", "memory" });
+        if (manager == WindowManager::xfwm4)
+            argv = { ZU5_XFWM4, "--compositor=off", "--sm-client-disable" };
+        else if (manager == WindowManager::mutter)
+            argv = { ZU5_MUTTER_X11, "--x11", "--replace", "--sm-disable" };
+        else
+            argv = { ZU5_KWIN_X11, "--replace" };
     }
     manager_ = std::make_unique<ChildProcess>(argv, environment);
     const auto deadline = std::chrono::steady_clock::now() + 20s;

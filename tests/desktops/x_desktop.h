@@ -1,5 +1,5 @@
 // Desktops as users have them, on an Xvfb server of each test's own: monitors that RandR 1.5 lists (as
-// `xrandr --setmonitor` makes them) and a real window manager, openbox or xfwm4.
+// `xrandr --setmonitor` makes them) and a real window manager: openbox, xfwm4, or GNOME's and KDE's, mutter and kwin.
 #pragma once
 
 #include <chrono>
@@ -19,7 +19,7 @@ struct ScreenRect {
     int height;
 };
 
-enum class WindowManager { none, openbox, xfwm4 };
+enum class WindowManager { none, openbox, xfwm4, mutter, kwin };
 
 const char* Name(WindowManager manager);
 

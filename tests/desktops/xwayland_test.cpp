@@ -66,10 +66,13 @@ void RunUntil(SwaySession& session, std::pair<int, int> pointer, Input input)
     ASSERT_TRUE(zu5.Launch());
     ASSERT_TRUE(zu5.SceneShown());
     ASSERT_EQ(zu5.Run().WaitForExit(idleTime), std::nullopt) << "ended by itself; its errors: " << zu5.Run().Errors();
-    if (input == Input::key)
+    // A jump as a hand makes it, in more than one motion: the first may only tell Xwayland where the pointer is.
+    if (input == Input::key) {
         ASSERT_TRUE(session.Input().Tap(keysymA));
-    else
+    } else {
+        ASSERT_TRUE(session.Input().Pointer(pointer.first + 30, pointer.second + 5));
         ASSERT_TRUE(session.Input().Pointer(pointer.first + 60, pointer.second + 10));
+    }
     EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
 }
 

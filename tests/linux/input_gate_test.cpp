@@ -420,3 +420,109 @@ INSTANTIATE_TEST_SUITE_P(Seams, Crossings,
     [](const testing::TestParamInfo<Crossing>& info) { return info.param.name; });
 
 } // namespace
+
+// Through Xwayland under a compositor that tells it where the pointer is only when the pointer next moves, the
+// correction of the stale position comes with the user's first motion, however late.
+TEST(Positions, ThroughXwaylandTheFirstAfterShowingIsTheCorrectionWheneverItComes)
+{
+    InputGate gate;
+    gate.ServedBy(InputGate::Server::xwayland);
+    const MonitorLayout layout = PlainLayout();
+    gate.Anchor(600, 100);
+    SDL_Event shown = At(SdlWindow(SDL_WINDOWEVENT_SHOWN), 1000);
+    gate.Admit(shown, layout);
+    SDL_Event corrected = At(SdlMotion(32, 40), 1000 + 10 * InputGate::settleTime);
+    ASSERT_TRUE(gate.Admit(corrected, layout));
+    EXPECT_EQ(corrected.motion.x, 600);
+    EXPECT_EQ(corrected.motion.y, 100);
+    SDL_Event nudged = At(SdlMotion(34, 40), 1000 + 10 * InputGate::settleTime + 20);
+    ASSERT_TRUE(gate.Admit(nudged, layout));
+    EXPECT_EQ(nudged.motion.x, 602);
+    SDL_Event jumped = At(SdlMotion(94, 40), 1000 + 10 * InputGate::settleTime + 40);
+    ASSERT_TRUE(gate.Admit(jumped, layout));
+    EXPECT_EQ(jumped.motion.x, 662);
+}
+
+SDL_Event SdlScancode(Uint32 type, SDL_Scancode code, Uint32 tick)
+{
+    SDL_Event event = At(SdlKey(type), tick);
+    event.key.keysym.scancode = code;
+    return event;
+}
+
+struct WaylandKeysCase {
+    const char* name;
+    // Held as the window takes the keyboard: SDL presses these right after the focus.
+    std::vector<SDL_Scancode> held;
+    // Then, a while later: a release (false) or press (true), and whether the press passes.
+    std::vector<std::pair<SDL_Scancode, bool>> later;
+    std::vector<bool> passes;
+};
+
+void PrintTo(const WaylandKeysCase& each, std::ostream* out)
+{
+    *out << each.name;
+}
+
+class WaylandKeys : public testing::TestWithParam<WaylandKeysCase> { };
+
+TEST_P(WaylandKeys, SdlsPressesWithTheFocusDoNotPassUntilTheKeyIsReleased)
+{
+    const WaylandKeysCase& each = GetParam();
+    InputGate gate;
+    gate.ServedBy(InputGate::Server::wayland);
+    const MonitorLayout layout = PlainLayout();
+    SDL_Event focus = At(SdlWindow(SDL_WINDOWEVENT_FOCUS_GAINED), 1000);
+    gate.Admit(focus, layout);
+    for (SDL_Scancode code : each.held) {
+        SDL_Event own = SdlScancode(SDL_KEYDOWN, code, 1001);
+        EXPECT_FALSE(gate.Admit(own, layout)) << "SDL's own press of " << code;
+    }
+    std::vector<bool> passed;
+    Uint32 tick = 3000;
+    for (const auto& [code, press] : each.later) {
+        SDL_Event event = SdlScancode(press ? SDL_KEYDOWN : SDL_KEYUP, code, tick += 100);
+        const bool admitted = gate.Admit(event, layout);
+        if (press)
+            passed.push_back(admitted);
+    }
+    EXPECT_EQ(passed, each.passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WaylandKeys,
+    testing::Values(WaylandKeysCase { "SuperThenItsRelease", { SDL_SCANCODE_LGUI },
+                        { { SDL_SCANCODE_LGUI, false }, { SDL_SCANCODE_A, true } }, { true } },
+        WaylandKeysCase { "CtrlPressedAgain", { SDL_SCANCODE_LCTRL },
+            { { SDL_SCANCODE_LCTRL, false }, { SDL_SCANCODE_LCTRL, true } }, { true } },
+        WaylandKeysCase { "SuperHeldOtherKeyFree", { SDL_SCANCODE_LGUI }, { { SDL_SCANCODE_A, true } }, { true } },
+        WaylandKeysCase { "NothingHeld", {}, { { SDL_SCANCODE_LCTRL, true } }, { true } },
+        WaylandKeysCase { "AModifierLongAfterTheFocus", {}, { { SDL_SCANCODE_LGUI, true } }, { true } }),
+    [](const testing::TestParamInfo<WaylandKeysCase>& info) { return std::string(info.param.name); });
+
+// On Wayland every output has a window of its own; positions on the plane of outputs. The pointer's entering a
+// window is measured, across the seam too; the first motion after the window went full screen is where the pointer
+// really is, since the entering may have been reported for where the window lay before.
+TEST(Positions, OnWaylandTheFirstMotionAfterTheWindowChangedIsWhereThePointerIs)
+{
+    MonitorLayout layout(640, 480);
+    layout.SetMonitors({ { 0, 0, 640, 480 }, { 640, 0, 640, 480 } });
+    layout.SetWindow(0, 0, 1280, 480);
+    InputGate gate;
+    gate.ServedBy(InputGate::Server::wayland);
+    SDL_Event resized = SdlWindow(SDL_WINDOWEVENT_SIZE_CHANGED);
+    gate.Admit(resized, layout);
+    SDL_Event enter = SdlWindow(SDL_WINDOWEVENT_ENTER);
+    gate.Admit(enter, layout);
+    SDL_Event entered = SdlMotion(40, 160);
+    ASSERT_TRUE(gate.Admit(entered, layout));
+    EXPECT_EQ(entered.motion.x, 40);
+    const Point real = Moved(gate, layout, 630, 200);
+    EXPECT_EQ(real.x, 40);
+    EXPECT_EQ(real.y, 160);
+    Moved(gate, layout, 638, 200);
+    gate.Admit(enter, layout);
+    const Point crossed = Moved(gate, layout, 641, 200);
+    EXPECT_EQ(crossed.x, 51);
+    const Point jumped = Moved(gate, layout, 700, 200);
+    EXPECT_EQ(jumped.x, 110);
+}

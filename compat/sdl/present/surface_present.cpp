@@ -35,7 +35,9 @@ void SurfacePresent::Present(const PresentConversion& picture, const MonitorLayo
         repaint_ = true;
         return;
     }
-    if (surface != surface_ || surface->w != width_ || surface->h != height_ || layout.Generation() != generation_)
+    const Uint32 now = SDL_GetTicks();
+    if (surface != surface_ || surface->w != width_ || surface->h != height_ || layout.Generation() != generation_
+        || SDL_TICKS_PASSED(now, paintedAt_ + refreshTime))
         repaint_ = true;
     surface_ = surface;
     width_ = surface->w;
@@ -76,8 +78,10 @@ void SurfacePresent::Present(const PresentConversion& picture, const MonitorLayo
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    if (repaint_)
+    if (repaint_) {
         SDL_UpdateWindowSurface(window_);
+        paintedAt_ = now;
+    }
     else if (count > 0)
         SDL_UpdateWindowSurfaceRects(window_, rects_, count);
     repaint_ = false;

@@ -22,8 +22,12 @@ public:
     bool IsOpen() const { return window_ != nullptr; }
 
     // Shows what `picture`'s last Update rewrote on each of `layout`'s monitors, or all of it, bars included, on a new
-    // or resized surface or a new layout.
+    // or resized surface or a new layout, and once every `refreshTime` ms.
     void Present(const PresentConversion& picture, const MonitorLayout& layout);
+
+    // A compositing window manager (mutter on X11, under load) can drop the window's first pixels as it takes the
+    // window over, without an expose to tell; the whole picture again this often makes good what was lost.
+    static constexpr Uint32 refreshTime = 2000;
 
     // Follows the window's lost contents.
     void Notice(const SDL_Event& event);
@@ -34,6 +38,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool repaint_ = true;
+    Uint32 paintedAt_ = 0;
     // The surface size and the layout that the window was last painted for.
     int width_ = 0;
     int height_ = 0;

@@ -1,0 +1,90 @@
+// What every headless compositor session has: its home, its bus, its environment, and a look at Xwayland's windows.
+#include "tests/desktops/compositor_session.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+CompositorSession::~CompositorSession()
+{
+    // The compositor ends its Xwayland with it.
+    compositor_.reset();
+    bus_.reset();
+    if (!directory_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(directory_, error);
+    }
+}
+
+bool CompositorSession::MakeHome(const std::string& compositor)
+{
+    std::string pattern = "/tmp/zu5-" + compositor + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        problem_ = "no runtime directory";
+        return false;
+    }
+    directory_ = pattern;
+    waylandDisplay_ = "zu5-" + std::filesystem::path(directory_).filename().string();
+    busAddress_ = "unix:path=" + directory_ + "/bus";
+    EnvironmentChanges environment = CompositorEnvironment();
+    environment.pop_back();
+    bus_ = std::make_unique<ChildProcess>(
+        std::vector<std::string> { ZU5_DBUS_DAEMON, "--session", "--nofork", "--address=" + busAddress_ },
+        environment);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(directory_ + "/bus")) {
+        if (std::chrono::steady_clock::now() > deadline || bus_->WaitForExit(20ms)) {
+            problem_ = "no session bus: " + bus_->Errors();
+            return false;
+        }
+    }
+    return true;
+}
+
+EnvironmentChanges CompositorSession::CompositorEnvironment() const
+{
+    return { { "HOME", directory_ }, { "XDG_RUNTIME_DIR", directory_ }, { "XDG_CONFIG_HOME", directory_ + "/.config" },
+        { "XDG_CACHE_HOME", directory_ + "/.cache" }, { "XDG_DATA_HOME", directory_ + "/.local" },
+        { "DISPLAY", std::nullopt }, { "WAYLAND_DISPLAY", std::nullopt }, { "XAUTHORITY", std::nullopt },
+        { "GSETTINGS_BACKEND", "memory" }, { "NO_AT_BRIDGE", "1" }, { "DBUS_SESSION_BUS_ADDRESS", busAddress_ } };
+}
+
+EnvironmentChanges CompositorSession::Environment(bool x) const
+{
+    return { { "XDG_RUNTIME_DIR", directory_ }, { "HOME", directory_ }, { "XDG_CONFIG_HOME", std::nullopt },
+        { "WAYLAND_DISPLAY", waylandDisplay_ }, { "DISPLAY", x ? std::optional(xDisplay_) : std::nullopt },
+        { "XAUTHORITY", x && !xAuthority_.empty() ? std::optional(xAuthority_) : std::nullopt } };
+}
+
+bool CompositorSession::XWindowShown(const std::string& name, std::chrono::steady_clock::time_point deadline)
+{
+    do {
+        std::string output;
+        if (RunTool({ ZU5_XDOTOOL, "search", "--onlyvisible", "--name", "^" + name + "$" }, Environment(true), output)
+                == 0
+            && !output.empty())
+            return true;
+        std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+bool CompositorSession::XWindowImage(const std::string& name, ScreenImage& image, std::string& why)
+{
+    std::string id;
+    if (RunTool({ ZU5_XDOTOOL, "search", "--onlyvisible", "--name", "^" + name + "$" }, Environment(true), id) != 0
+        || id.empty()) {
+        why = "no window named " + name;
+        return false;
+    }
+    id = id.substr(0, id.find('\n'));
+    std::string dump;
+    if (RunTool({ ZU5_XWD, "-id", id, "-silent" }, Environment(true), dump) != 0) {
+        why = "xwd failed";
+        return false;
+    }
+    return ReadXwd(dump, image, why);
+}

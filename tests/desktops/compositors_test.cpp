@@ -1,0 +1,246 @@
+// zu5 under headless mutter and kwin, through their Xwayland and as their own Wayland client, on one monitor and on
+// two: the pointer moved over the bare desktop between two runs, a key of a shortcut held as it starts, no input for a while,
+// two nudges of the pointer and a slow drift across the seam between the monitors end nothing; a key, a click or a
+// jump then ends it with 0.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/desktops/ending_time.h"
+#include "tests/desktops/kwin_session.h"
+#include "tests/desktops/mutter_session.h"
+#include "tests/desktops/x_desktop.h"
+#include "tests/linux/scene_on_screen.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int width = 1280;
+constexpr int height = 720;
+constexpr auto startUpTime = 30s;
+// Longer than the time after its showing in which a stale pointer position is still corrected.
+constexpr auto idleTime = 3s;
+constexpr auto quietTime = 1s;
+
+enum class Desktop { mutter, kwin };
+enum class Path { xwayland, wayland };
+enum class Held { none, super, ctrl };
+enum class Ending { key, click, jump };
+
+struct Case {
+    const char* name;
+    Desktop desktop;
+    Path path;
+    int monitors;
+    Held held;
+    Ending ending;
+};
+
+void PrintTo(const Case& each, std::ostream* out)
+{
+    *out << each.name;
+}
+
+class OnCompositor : public testing::TestWithParam<Case> { };
+
+// Whether zu5 has its window up and the keyboard: through Xwayland its X window shows, natively the compositor's
+// keyboard focus is in the protocol log.
+bool WindowUp(CompositorSession& session, ChildProcess& zu5, Path path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    if (path == Path::xwayland)
+        return session.XWindowShown("ZU5", deadline);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string log = zu5.Errors();
+        const std::size_t at = log.find("wl_keyboard@");
+        if (at != std::string::npos && log.find(".enter(", at) != std::string::npos)
+            return true;
+        if (zu5.WaitForExit(100ms))
+            return false;
+    }
+    return false;
+}
+
+// Through Xwayland, the window spans the monitors side by side from the left, each showing the picture fitted into it.
+testing::AssertionResult SceneOnEveryMonitor(CompositorSession& session, ChildProcess& zu5, int monitors)
+{
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    std::string why = "nothing shown";
+    while (std::chrono::steady_clock::now() < deadline) {
+        ScreenImage window;
+        int shown = 0;
+        if (session.XWindowImage("ZU5", window, why) && window.width == monitors * width && window.height == height) {
+            for (int m = 0; m < monitors; ++m) {
+                std::string notShown;
+                if (FittedShownRows(Crop(window, { m * width, 0, width, height }), notShown))
+                    ++shown;
+                else
+                    why = "monitor " + std::to_string(m) + ": " + notShown;
+            }
+        } else if (window.width != 0) {
+            why = "the window is " + std::to_string(window.width) + "x" + std::to_string(window.height);
+        }
+        if (shown == monitors)
+            return testing::AssertionSuccess();
+        if (zu5.WaitForExit(200ms))
+            return testing::AssertionFailure() << "zu5 ended before showing the scene";
+    }
+    return testing::AssertionFailure() << why;
+}
+
+std::uint32_t HeldCode(Held held)
+{
+    return held == Held::super ? evdev::leftSuper : evdev::leftCtrl;
+}
+
+EnvironmentChanges ProgramEnvironmentOn(const CompositorSession& session, Path path)
+{
+    EnvironmentChanges environment = session.Environment(path == Path::xwayland);
+    const EnvironmentChanges extra = ProgramEnvironment();
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    if (path == Path::wayland)
+        environment.push_back({ "WAYLAND_DEBUG", "client" });
+    return environment;
+}
+
+std::unique_ptr<CompositorSession> Start(Desktop desktop, int monitors)
+{
+    if (desktop == Desktop::kwin)
+        return std::make_unique<KwinSession>(monitors, MonitorSize { width, height });
+    return std::make_unique<MutterSession>(std::vector<MonitorSize>(monitors, MonitorSize { width, height }));
+}
+
+TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
+{
+    const Case& each = GetParam();
+    std::unique_ptr<CompositorSession> started = Start(each.desktop, each.monitors);
+    CompositorSession& session = *started;
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    // A first run, ended by a key, leaves Xwayland with the pointer where that run's window last had it.
+    ASSERT_TRUE(session.Place(width / 2 + 100, height / 2 + 50));
+    {
+        ChildProcess first({ ZU5_PROGRAM, "/s" }, ProgramEnvironmentOn(session, each.path));
+        ASSERT_TRUE(first.Started());
+        ASSERT_TRUE(WindowUp(session, first, each.path)) << "no window; exit " << first.WaitForExit(0ms).value_or(-1);
+        std::optional<int> exit;
+        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        while (!exit && std::chrono::steady_clock::now() < deadline) {
+            ASSERT_TRUE(session.Tap(evdev::a));
+            exit = first.WaitForExit(500ms);
+        }
+        ASSERT_EQ(exit, 0) << "the first run did not end on a key";
+    }
+    // Then moved while no X window is under it; on two monitors near the seam, which the drift crosses.
+    const int startX = each.monitors == 2 ? width - 20 : 300;
+    ASSERT_TRUE(session.Place(startX, 200));
+    if (each.held != Held::none) {
+        ASSERT_TRUE(session.Key(HeldCode(each.held), true));
+    }
+
+    ChildProcess zu5({ ZU5_PROGRAM, "/s" }, ProgramEnvironmentOn(session, each.path));
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_TRUE(WindowUp(session, zu5, each.path)) << "no window; exit " << zu5.WaitForExit(0ms).value_or(-1);
+    if (each.path == Path::xwayland) {
+        ASSERT_TRUE(SceneOnEveryMonitor(session, zu5, each.monitors));
+    }
+    ASSERT_EQ(zu5.WaitForExit(idleTime), std::nullopt) << "ended by itself";
+    if (each.held != Held::none) {
+        ASSERT_TRUE(session.Key(HeldCode(each.held), false));
+        ASSERT_EQ(zu5.WaitForExit(quietTime), std::nullopt) << "ended on the held key's release";
+    }
+    for (int nudge = 0; nudge < 2; ++nudge) {
+        ASSERT_TRUE(session.Move(2, 0));
+        ASSERT_EQ(zu5.WaitForExit(quietTime), std::nullopt) << "nudge " << nudge << " ended it";
+    }
+    // 2 pixels every 100 ms, across the seam on two monitors.
+    for (int step = 0; step < 20; ++step) {
+        ASSERT_TRUE(session.Move(2, 0));
+        ASSERT_EQ(zu5.WaitForExit(100ms), std::nullopt) << "the drift ended it at step " << step;
+    }
+    ASSERT_EQ(zu5.WaitForExit(quietTime), std::nullopt) << "the drift ended it";
+
+    switch (each.ending) {
+    case Ending::key:
+        ASSERT_TRUE(session.Tap(evdev::a));
+        break;
+    case Ending::click:
+        ASSERT_TRUE(session.Button(evdev::buttonLeft, true));
+        ASSERT_TRUE(session.Button(evdev::buttonLeft, false));
+        break;
+    case Ending::jump:
+        ASSERT_TRUE(session.Move(-60, 10));
+        break;
+    }
+    EXPECT_EQ(zu5.WaitForExit(endingTime), 0);
+    if (each.path == Path::xwayland) {
+        EXPECT_EQ(zu5.Errors(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OnCompositor,
+    testing::Values(Case { "MutterXwaylandOneMonitorSuperHeld_Key", Desktop::mutter, Path::xwayland, 1, Held::super, Ending::key },
+        Case { "MutterXwaylandOneMonitorCtrlHeld_Click", Desktop::mutter, Path::xwayland, 1, Held::ctrl, Ending::click },
+        Case { "MutterXwaylandOneMonitor_Jump", Desktop::mutter, Path::xwayland, 1, Held::none, Ending::jump },
+        Case { "MutterXwaylandTwoMonitors_Key", Desktop::mutter, Path::xwayland, 2, Held::none, Ending::key },
+        Case { "MutterXwaylandTwoMonitorsSuperHeld_Click", Desktop::mutter, Path::xwayland, 2, Held::super, Ending::click },
+        Case { "MutterXwaylandTwoMonitorsCtrlHeld_Jump", Desktop::mutter, Path::xwayland, 2, Held::ctrl, Ending::jump },
+        Case { "MutterWaylandOneMonitorSuperHeld_Key", Desktop::mutter, Path::wayland, 1, Held::super, Ending::key },
+        Case { "MutterWaylandOneMonitorCtrlHeld_Click", Desktop::mutter, Path::wayland, 1, Held::ctrl, Ending::click },
+        Case { "MutterWaylandOneMonitor_Jump", Desktop::mutter, Path::wayland, 1, Held::none, Ending::jump },
+        Case { "MutterWaylandTwoMonitors_Key", Desktop::mutter, Path::wayland, 2, Held::none, Ending::key },
+        Case { "MutterWaylandTwoMonitorsSuperHeld_Click", Desktop::mutter, Path::wayland, 2, Held::super, Ending::click },
+        Case { "MutterWaylandTwoMonitorsCtrlHeld_Jump", Desktop::mutter, Path::wayland, 2, Held::ctrl, Ending::jump },
+        Case { "KwinXwaylandOneMonitorSuperHeld_Key", Desktop::kwin, Path::xwayland, 1, Held::super, Ending::key },
+        Case { "KwinXwaylandOneMonitorCtrlHeld_Click", Desktop::kwin, Path::xwayland, 1, Held::ctrl, Ending::click },
+        Case { "KwinXwaylandOneMonitor_Jump", Desktop::kwin, Path::xwayland, 1, Held::none, Ending::jump },
+        Case { "KwinXwaylandTwoMonitors_Key", Desktop::kwin, Path::xwayland, 2, Held::none, Ending::key },
+        Case { "KwinXwaylandTwoMonitorsSuperHeld_Click", Desktop::kwin, Path::xwayland, 2, Held::super, Ending::click },
+        Case { "KwinXwaylandTwoMonitorsCtrlHeld_Jump", Desktop::kwin, Path::xwayland, 2, Held::ctrl, Ending::jump },
+        Case { "KwinWaylandOneMonitorSuperHeld_Key", Desktop::kwin, Path::wayland, 1, Held::super, Ending::key },
+        Case { "KwinWaylandOneMonitorCtrlHeld_Click", Desktop::kwin, Path::wayland, 1, Held::ctrl, Ending::click },
+        Case { "KwinWaylandOneMonitor_Jump", Desktop::kwin, Path::wayland, 1, Held::none, Ending::jump },
+        Case { "KwinWaylandTwoMonitors_Key", Desktop::kwin, Path::wayland, 2, Held::none, Ending::key },
+        Case { "KwinWaylandTwoMonitorsSuperHeld_Click", Desktop::kwin, Path::wayland, 2, Held::super, Ending::click },
+        Case { "KwinWaylandTwoMonitorsCtrlHeld_Jump", Desktop::kwin, Path::wayland, 2, Held::ctrl, Ending::jump }),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Natively, with nothing asked of the protocol log: standard error stays empty, decorations or not.
+void PrintTo(Desktop desktop, std::ostream* out)
+{
+    *out << (desktop == Desktop::mutter ? "mutter" : "kwin");
+}
+
+class Natively : public testing::TestWithParam<Desktop> { };
+
+TEST_P(Natively, SaysNothingOnStandardError)
+{
+    std::unique_ptr<CompositorSession> started = Start(GetParam(), 1);
+    CompositorSession& session = *started;
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    EnvironmentChanges environment = session.Environment(false);
+    const EnvironmentChanges extra = ProgramEnvironment();
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    ChildProcess zu5({ ZU5_PROGRAM, "/s" }, environment);
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_EQ(zu5.WaitForExit(idleTime), std::nullopt) << "ended by itself: " << zu5.Errors();
+    // A key each half second until it has the keyboard and ends.
+    std::optional<int> exit;
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    while (!exit && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(session.Tap(evdev::a));
+        exit = zu5.WaitForExit(500ms);
+    }
+    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(zu5.Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, Natively, testing::Values(Desktop::mutter, Desktop::kwin),
+    [](const testing::TestParamInfo<Desktop>& info) { return info.param == Desktop::mutter ? "Mutter" : "Kwin"; });
+
+} // namespace

@@ -1,0 +1,138 @@
+// The headless mutter session: a bus and a runtime directory of its own, mutter with its virtual monitors, and the
+// remote-desktop session that mutter gives a client of its bus.
+#include "tests/desktops/mutter_session.h"
+
+#include <gio/gio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto startUpTime = 30s;
+constexpr const char* remoteDesktop = "org.gnome.Mutter.RemoteDesktop";
+
+} // namespace
+
+MutterSession::MutterSession(const std::vector<MonitorSize>& monitors)
+{
+    Start(monitors);
+}
+
+MutterSession::~MutterSession()
+{
+    if (connection_ != nullptr) {
+        g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+        g_object_unref(connection_);
+    }
+    compositor_.reset();
+}
+
+bool MutterSession::Start(const std::vector<MonitorSize>& monitors)
+{
+    if (!MakeHome("mutter"))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    std::vector<std::string> argv { ZU5_MUTTER, "--headless", "--wayland", "--wayland-display", waylandDisplay_ };
+    for (const MonitorSize& monitor : monitors) {
+        argv.push_back("--virtual-monitor");
+        argv.push_back(std::to_string(monitor.width) + "x" + std::to_string(monitor.height));
+    }
+    compositor_ = std::make_unique<ChildProcess>(argv, CompositorEnvironment());
+    const std::string announce = "Using public X11 display ";
+    while (std::chrono::steady_clock::now() < deadline && !compositor_->WaitForExit(50ms)) {
+        const std::string errors = compositor_->Errors();
+        const std::size_t at = errors.find(announce);
+        if (at == std::string::npos || !std::filesystem::exists(directory_ + "/" + waylandDisplay_))
+            continue;
+        const std::size_t start = at + announce.size();
+        xDisplay_ = errors.substr(start, errors.find(',', start) - start);
+        break;
+    }
+    if (xDisplay_.empty()) {
+        problem_ = "mutter did not come up; its errors: " + compositor_->Errors();
+        return false;
+    }
+
+    GError* error = nullptr;
+    connection_ = g_dbus_connection_new_for_address_sync(busAddress_.c_str(),
+        static_cast<GDBusConnectionFlags>(
+            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (connection_ == nullptr) {
+        problem_ = std::string("no connection to the session's bus: ") + error->message;
+        g_error_free(error);
+        return false;
+    }
+    // Mutter takes its name on the bus a while after its display is up.
+    while (sessionPath_.empty() && std::chrono::steady_clock::now() < deadline) {
+        GVariant* reply = g_dbus_connection_call_sync(connection_, remoteDesktop, "/org/gnome/Mutter/RemoteDesktop",
+            remoteDesktop, "CreateSession", nullptr, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+            &error);
+        if (reply == nullptr) {
+            problem_ = std::string("no remote-desktop session: ") + error->message;
+            g_clear_error(&error);
+            std::this_thread::sleep_for(100ms);
+            continue;
+        }
+        const gchar* path = nullptr;
+        g_variant_get(reply, "(&o)", &path);
+        sessionPath_ = path;
+        g_variant_unref(reply);
+    }
+    if (sessionPath_.empty())
+        return false;
+    problem_.clear();
+    if (!Call("Start", nullptr)) {
+        problem_ = "the remote-desktop session did not start";
+        return false;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+        if (entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0)
+            xAuthority_ = entry.path();
+    }
+    // Xwayland drops the first press of a new device; F10 ends nothing.
+    if (!Tap(evdev::f10)) {
+        problem_ = "the remote-desktop session takes no keys";
+        return false;
+    }
+    return true;
+}
+
+bool MutterSession::Call(const char* method, GVariant* parameters)
+{
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(connection_, remoteDesktop, sessionPath_.c_str(),
+        "org.gnome.Mutter.RemoteDesktop.Session", method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        &error);
+    if (reply == nullptr) {
+        g_error_free(error);
+        return false;
+    }
+    g_variant_unref(reply);
+    return true;
+}
+
+bool MutterSession::Key(std::uint32_t code, bool down)
+{
+    return Call("NotifyKeyboardKeycode", g_variant_new("(ub)", code, down));
+}
+
+bool MutterSession::Button(std::uint32_t code, bool down)
+{
+    return Call("NotifyPointerButton", g_variant_new("(ib)", static_cast<gint32>(code), down));
+}
+
+bool MutterSession::Move(double dx, double dy)
+{
+    return Call("NotifyPointerMotionRelative", g_variant_new("(dd)", dx, dy));
+}
+
+bool MutterSession::Place(int x, int y)
+{
+    return Move(-100000, -100000) && Move(x, y);
+}
+

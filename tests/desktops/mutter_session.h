@@ -1,0 +1,27 @@
+// GNOME's compositor, headless: `mutter --headless` with a virtual monitor for each monitor asked, its Xwayland, and a
+// remote-desktop session on its bus through which the test is the seat's keyboard and pointer.
+#pragma once
+
+#include "tests/desktops/compositor_session.h"
+
+struct _GDBusConnection;
+struct _GVariant;
+
+class MutterSession : public CompositorSession {
+public:
+    explicit MutterSession(const std::vector<MonitorSize>& monitors);
+    ~MutterSession() override;
+
+    bool Key(std::uint32_t code, bool down) override;
+    bool Button(std::uint32_t code, bool down) override;
+    bool Move(double dx, double dy) override;
+    // Pushed into the top left corner, then moved there: the session moves the pointer by relative steps only.
+    bool Place(int x, int y) override;
+
+private:
+    bool Start(const std::vector<MonitorSize>& monitors);
+    bool Call(const char* method, _GVariant* parameters);
+
+    _GDBusConnection* connection_ = nullptr;
+    std::string sessionPath_;
+};
