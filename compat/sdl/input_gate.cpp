@@ -143,6 +143,12 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
         // first position soon after the window came up or took the focus is the server's correction of a stale one.
         if (entering && placed_) {
             Rebase(event.motion.x, event.motion.y);
+        } else if (server_ == Server::xwayland && !SDL_TICKS_PASSED(event.motion.timestamp, settledBy_)) {
+            // While the compositor places the window, Xwayland may report the pointer more than once, even after its
+            // correction against where the window lay a moment before: none of those positions is the user's.
+            if (placed_)
+                Rebase(event.motion.x, event.motion.y);
+            settling_ = false;
         } else if (settling_) {
             const bool inTime
                 = server_ == Server::xwayland || !SDL_TICKS_PASSED(event.motion.timestamp, settledBy_);

@@ -443,6 +443,30 @@ TEST(Positions, ThroughXwaylandTheFirstAfterShowingIsTheCorrectionWheneverItCome
     EXPECT_EQ(jumped.motion.x, 662);
 }
 
+// While the compositor places the window, Xwayland may report the pointer once more after its correction, against
+// where the window lay a moment before: soon after the showing or the focus no position is a move, later ones are.
+TEST(Positions, ThroughXwaylandNoneSoonAfterShowingOrFocusIsAMove)
+{
+    for (Uint8 what : { SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED }) {
+        InputGate gate;
+        gate.ServedBy(InputGate::Server::xwayland);
+        const MonitorLayout layout = PlainLayout();
+        gate.Anchor(14, 58);
+        SDL_Event shown = At(SdlWindow(what), 1000);
+        gate.Admit(shown, layout);
+        for (const auto& [x, y] : { std::pair { 450, 250 }, std::pair { 99, 62 } }) {
+            SDL_Event placing = At(SdlMotion(x, y), 1000 + InputGate::settleTime - 1);
+            ASSERT_TRUE(gate.Admit(placing, layout));
+            EXPECT_EQ(placing.motion.x, 14);
+            EXPECT_EQ(placing.motion.y, 58);
+        }
+        SDL_Event jumped = At(SdlMotion(159, 62), 1000 + InputGate::settleTime);
+        ASSERT_TRUE(gate.Admit(jumped, layout));
+        EXPECT_EQ(jumped.motion.x, 74);
+        EXPECT_EQ(jumped.motion.y, 58);
+    }
+}
+
 SDL_Event SdlScancode(Uint32 type, SDL_Scancode code, Uint32 tick)
 {
     SDL_Event event = At(SdlKey(type), tick);
