@@ -1,8 +1,9 @@
 // A keyboard without a layout, as a Wayland compositor gives one when the last keyboard that had a layout went away
 // (a virtual keyboard's client that ended): SDL 2.26 then hands libxkbcommon the keymap and state it never made, and
-// the process dies at the keyboard's first modifier event (its key lookups are guarded in unset_layout_guard.cpp). These definitions, in the executable, come before the
-// library's for SDL's calls of the functions its keyboard events reach, so that such a keyboard does nothing until a
-// layout arrives; with a keymap and a state they are the library's own.
+// the process dies at the keyboard's first modifier event (SDL 2.26's key lookups are guarded in
+// unset_layout_guard.cpp). These definitions, in the executable, come before the library's for SDL's calls of the
+// functions its keyboard events reach, so that such a keyboard does nothing until a layout arrives; with a keymap and a
+// state they are the library's own.
 #include <dlfcn.h>
 #include <xkbcommon/xkbcommon.h>
 
