@@ -24,9 +24,12 @@ namespace {
 constexpr int width = 1280;
 constexpr int height = 720;
 constexpr auto startUpTime = 30s;
-// Longer than the time after its showing in which a stale pointer position is still corrected.
-constexpr auto idleTime = 3s;
+// A user's pause after the pointer moved between runs; well past the time after its showing in which a stale pointer
+// position is still corrected.
+constexpr auto idleTime = 10s;
 constexpr auto quietTime = 1s;
+// Long enough for the window to be up and for anything about its decorations to be said.
+constexpr auto settleTime = 3s;
 
 enum class Desktop { mutter, kwin };
 enum class Path { xwayland, wayland };
@@ -228,7 +231,7 @@ TEST_P(Natively, SaysNothingOnStandardError)
     environment.insert(environment.end(), extra.begin(), extra.end());
     ChildProcess zu5({ ZU5_PROGRAM, "/s" }, environment);
     ASSERT_TRUE(zu5.Started());
-    ASSERT_EQ(zu5.WaitForExit(idleTime), std::nullopt) << "ended by itself: " << zu5.Errors();
+    ASSERT_EQ(zu5.WaitForExit(settleTime), std::nullopt) << "ended by itself: " << zu5.Errors();
     // A key each half second until it has the keyboard and ends.
     std::optional<int> exit;
     const auto deadline = std::chrono::steady_clock::now() + startUpTime;
