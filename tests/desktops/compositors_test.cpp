@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,24 +71,27 @@ bool WindowUp(CompositorSession& session, ChildProcess& zu5, Path path)
     return false;
 }
 
-// Through Xwayland, the window spans the monitors side by side from the left, each showing the picture fitted into it.
-testing::AssertionResult SceneOnEveryMonitor(CompositorSession& session, ChildProcess& zu5, int monitors)
+// A picture of the monitors side by side from the left.
+using Grab = std::function<bool(ScreenImage&, std::string&)>;
+
+// Every monitor shows the picture fitted into it.
+testing::AssertionResult SceneOnEveryMonitor(const Grab& grab, ChildProcess& zu5, int monitors)
 {
     const auto deadline = std::chrono::steady_clock::now() + startUpTime;
     std::string why = "nothing shown";
     while (std::chrono::steady_clock::now() < deadline) {
-        ScreenImage window;
+        ScreenImage shot;
         int shown = 0;
-        if (session.XWindowImage("ZU5", window, why) && window.width == monitors * width && window.height == height) {
+        if (grab(shot, why) && shot.width == monitors * width && shot.height == height) {
             for (int m = 0; m < monitors; ++m) {
                 std::string notShown;
-                if (FittedShownRows(Crop(window, { m * width, 0, width, height }), notShown))
+                if (FittedShownRows(Crop(shot, { m * width, 0, width, height }), notShown))
                     ++shown;
                 else
                     why = "monitor " + std::to_string(m) + ": " + notShown;
             }
-        } else if (window.width != 0) {
-            why = "the window is " + std::to_string(window.width) + "x" + std::to_string(window.height);
+        } else if (shot.width != 0) {
+            why = "the picture is " + std::to_string(shot.width) + "x" + std::to_string(shot.height);
         }
         if (shown == monitors)
             return testing::AssertionSuccess();
@@ -149,8 +153,15 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
     ChildProcess zu5({ ZU5_PROGRAM, "/s" }, ProgramEnvironmentOn(session, each.path));
     ASSERT_TRUE(zu5.Started());
     ASSERT_TRUE(WindowUp(session, zu5, each.path)) << "no window; exit " << zu5.WaitForExit(0ms).value_or(-1);
+    // Through Xwayland, off zu5's window, which spans the monitors; natively on kwin, off what it composes.
     if (each.path == Path::xwayland) {
-        ASSERT_TRUE(SceneOnEveryMonitor(session, zu5, each.monitors));
+        ASSERT_TRUE(SceneOnEveryMonitor(
+            [&](ScreenImage& shot, std::string& why) { return session.XWindowImage("ZU5", shot, why); }, zu5,
+            each.monitors));
+    } else if (each.desktop == Desktop::kwin) {
+        auto& kwin = static_cast<KwinSession&>(session);
+        ASSERT_TRUE(SceneOnEveryMonitor(
+            [&](ScreenImage& shot, std::string& why) { return kwin.Workspace(shot, why); }, zu5, each.monitors));
     }
     ASSERT_EQ(zu5.WaitForExit(idleTime), std::nullopt) << "ended by itself";
     if (each.held != Held::none) {
