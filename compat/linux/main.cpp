@@ -40,13 +40,14 @@ const char usage[] =
     "  DISPLAY              the X display to draw on\n"
     "  WAYLAND_DISPLAY      the Wayland compositor to draw on, where DISPLAY is not set\n"
     "  SDL_VIDEODRIVER      SDL's video driver (x11, wayland) whenever it is set\n"
-    "  XSCREENSAVER_WINDOW  where set, the window to draw on (--window-id wins), as XScreenSaver sets it\n"
+    "  XSCREENSAVER_WINDOW  with --root, where set, the window to draw on (--window-id wins), as XScreenSaver sets it\n"
     "\n"
     "SIGTERM, SIGINT, SIGHUP and SIGQUIT end it as a key does.\n"
     "Exit status:\n"
     "  0  it ended: by input, a signal, /p or /c, no display, its message box closed, or another zu5 already\n"
     "     running on the screen\n"
-    "  1  the window of --root, --window-id or XSCREENSAVER_WINDOW is not there, or its display cannot be opened\n"
+    "  1  the window of --root, --window-id or XSCREENSAVER_WINDOW is not there or takes no drawing, or its display\n"
+    "     cannot be opened\n"
     "  2  the display went away while it ran\n";
 
 // --help or --version among the words: the answer on standard output is the whole run.

@@ -1,8 +1,9 @@
 // A keyboard without a layout, as a Wayland compositor gives one when the last keyboard that had a layout went away
 // (a virtual keyboard's client that ended): SDL 2.26 then hands libxkbcommon the keymap and state it never made, and
-// the process dies at the keyboard's first modifier event. These definitions, in the executable, come before the
-// library's for SDL's calls of the functions its keyboard events reach, so that such a keyboard does nothing until a
-// layout arrives; with a keymap and a state they are the library's own.
+// the process dies at the keyboard's first modifier event (SDL 2.26's key lookups are guarded in
+// unset_layout_guard.cpp). These definitions, in the executable, come before the library's for SDL's calls of the
+// functions its keyboard events reach, so that such a keyboard does nothing until a layout arrives; with a keymap and a
+// state they are the library's own.
 #include <dlfcn.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -39,17 +40,6 @@ int xkb_keymap_key_repeats(xkb_keymap* keymap, xkb_keycode_t key)
 {
     static const auto library = Library<decltype(&xkb_keymap_key_repeats)>("xkb_keymap_key_repeats");
     return keymap != nullptr && library != nullptr ? library(keymap, key) : 0;
-}
-
-int xkb_keymap_key_get_syms_by_level(xkb_keymap* keymap, xkb_keycode_t key, xkb_layout_index_t layout,
-    xkb_level_index_t level, const xkb_keysym_t** symbols)
-{
-    static const auto library
-        = Library<decltype(&xkb_keymap_key_get_syms_by_level)>("xkb_keymap_key_get_syms_by_level");
-    if (keymap != nullptr && library != nullptr)
-        return library(keymap, key, layout, level, symbols);
-    *symbols = nullptr;
-    return 0;
 }
 
 int xkb_state_key_get_syms(xkb_state* state, xkb_keycode_t key, const xkb_keysym_t** symbols)

@@ -16,6 +16,7 @@
 #include "compat/backend.h"
 #include "compat/linux/present_count.h"
 #include "compat/linux/quit_signals.h"
+#include "compat/sdl/arriving_keyboards.h"
 #include "compat/sdl/desktop_depth.h"
 #include "compat/sdl/display_choice.h"
 #include "compat/sdl/display_loss.h"
@@ -69,6 +70,8 @@ struct Output {
     ::Display* x11 = nullptr;
     // On Wayland, SDL's connection, watched for the compositor's end.
     wl_display* wayland = nullptr;
+    // There, the keyboards that come to the seat while the window shows.
+    ArrivingKeyboards keyboards;
     InputGate gate;
     // Over several monitors: whether the window manager is asked to span them, or the window is kept from it.
     X11Desktop desktop;
@@ -118,6 +121,7 @@ void Output::Release()
     firstBounds = SDL_Rect {};
     input = InputTranslator {};
     x11 = nullptr;
+    keyboards.Stop();
     wayland = nullptr;
     gate = InputGate {};
     desktop = X11Desktop {};
@@ -335,6 +339,7 @@ bool Open()
     if (known && info.subsystem == SDL_SYSWM_WAYLAND) {
         output.wayland = info.info.wl.display;
         output.gate.ServedBy(InputGate::Server::wayland);
+        output.keyboards.Watch(output.wayland);
     }
     output.firstBounds = bounds;
 
@@ -528,6 +533,9 @@ void PumpInput()
     SDL_PumpEvents();
     // SDL ends a broken Wayland connection with a quit event, as if the user had asked.
     sdl::CheckWaylandConnection(output.wayland);
+    // A keyboard that came to the seat was brought to type; its first key went before the window had it.
+    if (output.keyboards.Arrived())
+        compat::PostInputMessage(WM_KEYDOWN, 0, 1);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_SYSWMEVENT) {

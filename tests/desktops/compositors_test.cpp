@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,9 +29,12 @@ namespace {
 constexpr int width = 1280;
 constexpr int height = 720;
 constexpr auto startUpTime = 30s;
-// Longer than the time after its showing in which a stale pointer position is still corrected.
-constexpr auto idleTime = 3s;
+// A user's pause after the pointer moved between runs; well past the time after its showing in which a stale pointer
+// position is still corrected.
+constexpr auto idleTime = 10s;
 constexpr auto quietTime = 1s;
+// Long enough for the window to be up and for anything about its decorations to be said.
+constexpr auto settleTime = 3s;
 
 enum class Desktop { mutter, kwin };
 enum class Path { xwayland, wayland };
@@ -67,26 +75,101 @@ bool WindowUp(CompositorSession& session, ChildProcess& zu5, Path path)
     return false;
 }
 
-// Through Xwayland, the window spans the monitors side by side from the left, each showing the picture fitted into it.
-testing::AssertionResult SceneOnEveryMonitor(CompositorSession& session, ChildProcess& zu5, int monitors)
+// A picture of the monitors side by side from the left.
+using Grab = std::function<bool(ScreenImage&, std::string&)>;
+
+// Every monitor shows the picture fitted into it.
+testing::AssertionResult SceneOnEveryMonitor(const Grab& grab, ChildProcess& zu5, int monitors)
 {
     const auto deadline = std::chrono::steady_clock::now() + startUpTime;
     std::string why = "nothing shown";
     while (std::chrono::steady_clock::now() < deadline) {
-        ScreenImage window;
+        ScreenImage shot;
         int shown = 0;
-        if (session.XWindowImage("ZU5", window, why) && window.width == monitors * width && window.height == height) {
+        if (grab(shot, why) && shot.width == monitors * width && shot.height == height) {
             for (int m = 0; m < monitors; ++m) {
                 std::string notShown;
-                if (FittedShownRows(Crop(window, { m * width, 0, width, height }), notShown))
+                if (FittedShownRows(Crop(shot, { m * width, 0, width, height }), notShown))
                     ++shown;
                 else
                     why = "monitor " + std::to_string(m) + ": " + notShown;
             }
-        } else if (window.width != 0) {
-            why = "the window is " + std::to_string(window.width) + "x" + std::to_string(window.height);
+        } else if (shot.width != 0) {
+            why = "the picture is " + std::to_string(shot.width) + "x" + std::to_string(shot.height);
         }
         if (shown == monitors)
+            return testing::AssertionSuccess();
+        if (zu5.WaitForExit(200ms))
+            return testing::AssertionFailure() << "zu5 ended before showing the scene";
+    }
+    return testing::AssertionFailure() << why;
+}
+
+// Natively on mutter, which shows no screen without its shell: from the protocol log, each output has a surface made
+// full screen on it whose latest buffer is of the output's size. Empty when so, or what is not.
+std::string BufferOfEveryOutput(const std::string& log, int monitors)
+{
+    using Size = std::pair<int, int>;
+    std::map<unsigned, Size> outputSize, bufferSize, surfaceBuffer;
+    std::map<unsigned, unsigned> surfaceOf, xdgOf, outputOf;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "[time] event" or "[time]  -> request"
+        const std::size_t end = line.find("] ");
+        if (line.empty() || line[0] != '[' || end == std::string::npos)
+            continue;
+        const char* text = line.c_str() + end + 2;
+        const bool sent = std::strncmp(text, " -> ", 4) == 0;
+        if (sent)
+            text += 4;
+        unsigned a = 0, b = 0;
+        int w = 0, h = 0;
+        if (!sent && std::sscanf(text, "wl_output@%u.mode(%u, %d, %d,", &a, &b, &w, &h) == 4 && (b & 1) != 0)
+            outputSize[a] = { w, h };
+        else if (sent && std::sscanf(text, "xdg_wm_base@%*u.get_xdg_surface(new id xdg_surface@%u, wl_surface@%u)", &a, &b) == 2)
+            surfaceOf[a] = b;
+        else if (sent && std::sscanf(text, "xdg_surface@%u.get_toplevel(new id xdg_toplevel@%u)", &a, &b) == 2)
+            xdgOf[b] = a;
+        else if (sent && std::sscanf(text, "xdg_toplevel@%u.set_fullscreen(wl_output@%u)", &a, &b) == 2)
+            outputOf[a] = b;
+        else if (sent && std::sscanf(text, "wl_shm_pool@%*u.create_buffer(new id wl_buffer@%u, %*d, %d, %d,", &a, &w, &h) == 3)
+            bufferSize[a] = { w, h };
+        else if (sent && std::sscanf(text, "wl_surface@%u.attach(wl_buffer@%u,", &a, &b) == 2 && bufferSize.count(b) != 0)
+            surfaceBuffer[a] = bufferSize[b];
+    }
+    if (static_cast<int>(outputSize.size()) != monitors)
+        return std::to_string(outputSize.size()) + " outputs";
+    for (const auto& [output, size] : outputSize) {
+        std::string shown = "nothing full screen";
+        for (const auto& [top, on] : outputOf) {
+            if (on != output)
+                continue;
+            const auto attached = surfaceBuffer.find(surfaceOf[xdgOf[top]]);
+            if (attached == surfaceBuffer.end()) {
+                shown = "no buffer";
+            } else if (attached->second == size) {
+                shown.clear();
+                break;
+            } else {
+                shown = "a buffer of " + std::to_string(attached->second.first) + "x"
+                    + std::to_string(attached->second.second);
+            }
+        }
+        if (!shown.empty())
+            return "output " + std::to_string(output) + " of " + std::to_string(size.first) + "x" + std::to_string(size.second)
+                + ": " + shown;
+    }
+    return "";
+}
+
+testing::AssertionResult BufferOnEveryMonitor(ChildProcess& zu5, int monitors)
+{
+    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    std::string why;
+    while (std::chrono::steady_clock::now() < deadline) {
+        why = BufferOfEveryOutput(zu5.Errors(), monitors);
+        if (why.empty())
             return testing::AssertionSuccess();
         if (zu5.WaitForExit(200ms))
             return testing::AssertionFailure() << "zu5 ended before showing the scene";
@@ -146,8 +229,18 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
     ChildProcess zu5({ ZU5_PROGRAM, "/s" }, ProgramEnvironmentOn(session, each.path));
     ASSERT_TRUE(zu5.Started());
     ASSERT_TRUE(WindowUp(session, zu5, each.path)) << "no window; exit " << zu5.WaitForExit(0ms).value_or(-1);
+    // Through Xwayland, off zu5's window, which spans the monitors; natively on kwin, off what it composes; natively on
+    // mutter, only the sizes of what zu5 hands it.
     if (each.path == Path::xwayland) {
-        ASSERT_TRUE(SceneOnEveryMonitor(session, zu5, each.monitors));
+        ASSERT_TRUE(SceneOnEveryMonitor(
+            [&](ScreenImage& shot, std::string& why) { return session.XWindowImage("ZU5", shot, why); }, zu5,
+            each.monitors));
+    } else if (each.desktop == Desktop::kwin) {
+        auto& kwin = static_cast<KwinSession&>(session);
+        ASSERT_TRUE(SceneOnEveryMonitor(
+            [&](ScreenImage& shot, std::string& why) { return kwin.Workspace(shot, why); }, zu5, each.monitors));
+    } else {
+        ASSERT_TRUE(BufferOnEveryMonitor(zu5, each.monitors));
     }
     ASSERT_EQ(zu5.WaitForExit(idleTime), std::nullopt) << "ended by itself";
     if (each.held != Held::none) {
@@ -228,7 +321,7 @@ TEST_P(Natively, SaysNothingOnStandardError)
     environment.insert(environment.end(), extra.begin(), extra.end());
     ChildProcess zu5({ ZU5_PROGRAM, "/s" }, environment);
     ASSERT_TRUE(zu5.Started());
-    ASSERT_EQ(zu5.WaitForExit(idleTime), std::nullopt) << "ended by itself: " << zu5.Errors();
+    ASSERT_EQ(zu5.WaitForExit(settleTime), std::nullopt) << "ended by itself: " << zu5.Errors();
     // A key each half second until it has the keyboard and ends.
     std::optional<int> exit;
     const auto deadline = std::chrono::steady_clock::now() + startUpTime;

@@ -3,11 +3,17 @@
 // test's own that stays for the session, since the seat has a pointer only while a fake-input client is connected.
 #include "tests/desktops/kwin_session.h"
 
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <gio/gunixfdlist.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <wayland-client.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +38,36 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
 void GlobalRemoved(void*, wl_registry*, uint32_t) { }
 
 const wl_registry_listener registryListener { Global, GlobalRemoved };
+
+// Everything written into `fd` until its writer closes it, or false at the deadline.
+bool ReadAll(int fd, std::string& data, std::chrono::steady_clock::time_point deadline)
+{
+    char buffer[65536];
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd readable { fd, POLLIN, 0 };
+        if (poll(&readable, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            return false;
+        if (readable.revents == 0)
+            continue;
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0 && errno != EINTR && errno != EAGAIN)
+            return false;
+        if (got > 0)
+            data.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+std::uint32_t Number(GVariant* results, const char* key)
+{
+    std::uint32_t value = 0;
+    g_variant_lookup(results, key, "u", &value);
+    return value;
+}
 
 std::string ReadLine(const std::string& path)
 {
@@ -149,4 +185,74 @@ bool KwinSession::Place(int x, int y)
 {
     org_kde_kwin_fake_input_pointer_motion_absolute(input_, wl_fixed_from_int(x), wl_fixed_from_int(y));
     return Sent();
+}
+
+bool KwinSession::Workspace(ScreenImage& image, std::string& why)
+{
+    // Formats as Qt numbers them; each a 32-bit 0xAARRGGBB in native order.
+    constexpr std::uint32_t rgb32 = 4;
+    constexpr std::uint32_t argb32 = 5;
+    constexpr std::uint32_t argb32Premultiplied = 6;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        why = "no pipe";
+        return false;
+    }
+    GError* error = nullptr;
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(busAddress_.c_str(),
+        static_cast<GDBusConnectionFlags>(
+            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    GVariant* reply = nullptr;
+    if (connection != nullptr) {
+        GUnixFDList* fds = g_unix_fd_list_new();
+        g_unix_fd_list_append(fds, ends[1], nullptr);
+        GVariantBuilder options;
+        g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&options, "{sv}", "include-cursor", g_variant_new_boolean(FALSE));
+        g_variant_builder_add(&options, "{sv}", "native-resolution", g_variant_new_boolean(TRUE));
+        reply = g_dbus_connection_call_with_unix_fd_list_sync(connection, "org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+            "org.kde.KWin.ScreenShot2", "CaptureWorkspace", g_variant_new("(a{sv}h)", &options, 0),
+            G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE, 5000, fds, nullptr, nullptr, &error);
+        g_object_unref(fds);
+    }
+    // kwin writes the image after its reply, and the pipe ends when it closes its copy.
+    close(ends[1]);
+    std::string data;
+    bool read = false;
+    if (reply != nullptr)
+        read = ReadAll(ends[0], data, std::chrono::steady_clock::now() + 10s);
+    close(ends[0]);
+    if (connection != nullptr)
+        g_object_unref(connection);
+    if (reply == nullptr) {
+        why = std::string("no screenshot: ") + (error != nullptr ? error->message : "no bus");
+        if (error != nullptr)
+            g_error_free(error);
+        return false;
+    }
+    GVariant* results = g_variant_get_child_value(reply, 0);
+    const std::uint32_t width = Number(results, "width");
+    const std::uint32_t height = Number(results, "height");
+    const std::uint32_t stride = Number(results, "stride");
+    const std::uint32_t format = Number(results, "format");
+    g_variant_unref(results);
+    g_variant_unref(reply);
+    if (!read || width == 0 || stride < width * 4 || data.size() < std::size_t { stride } * height
+        || (format != rgb32 && format != argb32 && format != argb32Premultiplied)) {
+        why = "a screenshot of " + std::to_string(data.size()) + " bytes for " + std::to_string(width) + "x"
+            + std::to_string(height) + ", stride " + std::to_string(stride) + ", format " + std::to_string(format);
+        return false;
+    }
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.pixels.resize(std::size_t { width } * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, data.data() + std::size_t { y } * stride + std::size_t { x } * 4, sizeof pixel);
+            image.pixels[std::size_t { y } * width + x] = pixel & 0xFFFFFF;
+        }
+    }
+    return true;
 }

@@ -3,7 +3,10 @@
 // names the test's own program.
 #pragma once
 
+#include <string>
+
 #include "tests/desktops/compositor_session.h"
+#include "tests/linux/x_display.h"
 
 struct wl_display;
 struct wl_registry;
@@ -19,6 +22,9 @@ public:
     bool Button(std::uint32_t code, bool down) override;
     bool Move(double dx, double dy) override;
     bool Place(int x, int y) override;
+
+    // What all the outputs show side by side, as kwin composes them, without the pointer; false with `why`.
+    bool Workspace(ScreenImage& image, std::string& why);
 
 private:
     bool Start(int count, MonitorSize size);

@@ -1,5 +1,6 @@
 // The headless sway session: a runtime directory of its own owned by the session's user, a configuration that makes
-// the output and reports Xwayland's display, then wayvnc on a unix socket and an RFB client on it.
+// the output and reports Xwayland's display, then (unless the seat is to stay empty) wayvnc on a unix socket and an RFB
+// client on it.
 #include "tests/desktops/sway_session.h"
 
 #include <pwd.h>
@@ -30,9 +31,10 @@ std::string ReadText(const std::string& path)
 
 } // namespace
 
-SwaySession::SwaySession(int width, int height)
+SwaySession::SwaySession(int width, int height, Seat seat)
     : width_(width)
     , height_(height)
+    , seat_(seat)
 {
     Start();
 }
@@ -104,6 +106,8 @@ bool SwaySession::Start()
         problem_ = "sway reported no Xwayland display; its errors: " + sway_->Errors();
         return false;
     }
+    if (seat_ == Seat::empty)
+        return true;
 
     const std::string vncSocket = directory_ + "/vnc.sock";
     vnc_ = std::make_unique<ChildProcess>(AsUser({ ZU5_WAYVNC, "-u", vncSocket }), Environment(false));

@@ -1,6 +1,7 @@
 // A headless sway session of the test's own, run as an unprivileged user (sway refuses root): wlroots' headless
 // back end with the pixman renderer and no input devices of its own; Xwayland for X clients; wayvnc, which gives the
-// seat a virtual pointer and keyboard that an RFB client drives; grim for screenshots.
+// seat a virtual pointer and keyboard that an RFB client drives, unless the seat is to have no devices; grim for
+// screenshots.
 #pragma once
 
 #include <memory>
@@ -13,8 +14,10 @@
 
 class SwaySession {
 public:
+    // Whether wayvnc gives the seat its pointer and keyboard, or the seat starts with no input device at all.
+    enum class Seat { withWayvnc, empty };
     // One output of `width` x `height`.
-    SwaySession(int width, int height);
+    SwaySession(int width, int height, Seat seat = Seat::withWayvnc);
     ~SwaySession();
     SwaySession(const SwaySession&) = delete;
     SwaySession& operator=(const SwaySession&) = delete;
@@ -34,7 +37,7 @@ public:
 
     // swaymsg with `arguments`; true when it succeeded.
     bool Swaymsg(const std::vector<std::string>& arguments);
-    // The seat's virtual pointer and keyboard.
+    // The seat's virtual pointer and keyboard; only with wayvnc on the seat.
     RfbClient& Input() { return *input_; }
     // Ends sway, and Xwayland with it, as a compositor that goes away under its clients.
     void EndCompositor() { sway_.reset(); }
@@ -53,6 +56,7 @@ private:
 
     int width_;
     int height_;
+    Seat seat_;
     std::string directory_;
     std::string xDisplay_;
     std::string waylandDisplay_;

@@ -137,23 +137,27 @@ TEST(OnWaylandWithoutAKeyboardLayout, StartsAndStillEndsOnAKey)
     EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
 }
 
-// A virtual keyboard (an on-screen or a remote desktop's keyboard; wtype here) beside the seat's keyboard brings a
-// keymap of its own with its first key: that key ends zu5 with 0, whatever the keymap holds, and nothing crashes.
+// A virtual keyboard (an on-screen or a remote desktop's keyboard; wtype here), beside the seat's keyboard or as the
+// seat's only one, brings a keymap of its own with its first key: that key ends zu5 with 0, whatever the keymap holds,
+// and nothing crashes.
 TEST(OnWaylandAVirtualKeyboard, EndsItWithItsFirstKey)
 {
     const std::vector<std::vector<std::string>> typed = { { "hello" }, { "a" }, { "-k", "space" } };
-    for (const auto& words : typed) {
-        SCOPED_TRACE("wtype " + testing::PrintToString(words));
-        SwaySession session(width, height);
-        ASSERT_TRUE(session.Ready()) << session.Problem();
-        Zu5OnSway zu5(session, Path::wayland);
-        ASSERT_TRUE(zu5.Launch());
-        ASSERT_TRUE(zu5.SceneShown());
-        std::vector<std::string> command { ZU5_WTYPE };
-        command.insert(command.end(), words.begin(), words.end());
-        std::string output;
-        ASSERT_EQ(RunTool(session.AsUser(command), session.Environment(false), output), 0) << output;
-        EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+    for (const auto seat : { SwaySession::Seat::withWayvnc, SwaySession::Seat::empty }) {
+        for (const auto& words : typed) {
+            SCOPED_TRACE(std::string(seat == SwaySession::Seat::empty ? "alone on the seat: " : "beside wayvnc's: ")
+                + "wtype " + testing::PrintToString(words));
+            SwaySession session(width, height, seat);
+            ASSERT_TRUE(session.Ready()) << session.Problem();
+            Zu5OnSway zu5(session, Path::wayland);
+            ASSERT_TRUE(zu5.Launch());
+            ASSERT_TRUE(zu5.SceneShown());
+            std::vector<std::string> command { ZU5_WTYPE };
+            command.insert(command.end(), words.begin(), words.end());
+            std::string output;
+            ASSERT_EQ(RunTool(session.AsUser(command), session.Environment(false), output), 0) << output;
+            EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+        }
     }
 }
 
