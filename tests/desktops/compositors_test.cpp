@@ -267,6 +267,8 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
         ASSERT_TRUE(session.Button(evdev::buttonLeft, false));
         break;
     case Ending::jump:
+        // In two motions, as a hand makes a jump: a first one that only tells where the pointer is ends nothing.
+        ASSERT_TRUE(session.Move(-60, 10));
         ASSERT_TRUE(session.Move(-60, 10));
         break;
     }
