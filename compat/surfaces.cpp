@@ -90,7 +90,7 @@ inline __attribute__((always_inline)) void CopyRowKeyed(
 
 // Copies `height` rows of `width` pixels, row r from in + r * inStep to out + r * outStep, except the pixels within
 // the key's range; no row overlaps the row it is copied onto.
-ZU5_WIDEST_VECTORS void CopyRowsKeyed(
+ZU5_ON_A_CACHE_LINE ZU5_WIDEST_VECTORS void CopyRowsKeyed(
     const BYTE* in, LONG inStep, BYTE* out, LONG outStep, LONG width, LONG height, const DDCOLORKEY& key)
 {
     const bool keysNothing = key.dwColorSpaceLowValue > 255 || key.dwColorSpaceHighValue < key.dwColorSpaceLowValue;

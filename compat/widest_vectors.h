@@ -7,3 +7,7 @@
 #else
 #define ZU5_WIDEST_VECTORS
 #endif
+
+// A hot loop's function started on a cache line, so that its speed does not depend on where the linker happens to
+// place it (up to a fifth of the time of the keyed copy and the conversion, measured).
+#define ZU5_ON_A_CACHE_LINE __attribute__((aligned(64)))

@@ -1,6 +1,9 @@
 // The present path's decision, made once as the display opens.
 #include "compat/sdl/present_path.h"
 
+#include <SDL_syswm.h>
+#include <X11/extensions/Xrender.h>
+
 #include <cstring>
 #include <initializer_list>
 
@@ -36,12 +39,23 @@ bool IsSoftwareRenderer(SDL_Renderer* renderer)
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-PresentChoice WindowSurface()
+// Whether `window` is an X window on a server that composites with RENDER.
+bool ServerRenders(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    int event = 0, error = 0;
+    return XRenderQueryExtension(info.info.x11.display, &event, &error) == True;
+}
+
+PresentChoice ProcessorDrawn(SDL_Window* window)
 {
     // Shown through an OpenGL texture the surface would cost again what was saved, and a host's window would be made
     // over, renamed, as SDL's own.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return { PresentPath::WindowSurface, nullptr };
+    return { ServerRenders(window) ? PresentPath::ServerScaled : PresentPath::WindowSurface, nullptr };
 }
 
 } // namespace
@@ -49,7 +63,7 @@ PresentChoice WindowSurface()
 PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow)
 {
     if (hostWindow)
-        return WindowSurface();
+        return ProcessorDrawn(window);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr)
         return { PresentPath::GpuRenderer, nullptr };
@@ -65,7 +79,7 @@ PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow)
     SDL_DestroyRenderer(renderer);
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0)
         return { PresentPath::SharedMemory, nullptr };
-    return WindowSurface();
+    return ProcessorDrawn(window);
 }
 
 } // namespace sdl

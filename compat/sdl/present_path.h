@@ -9,7 +9,12 @@ namespace sdl {
 enum class PresentPath {
     // SDL's own renderer, drawn by a graphics processor (or the one the user named in SDL_RENDER_DRIVER).
     GpuRenderer,
-    // The window's own surface, drawn into by SurfacePresent: where the processor draws, the cheapest way.
+    // The X server scaling a small picture of zu5's own into the window with RENDER, drawn by ServerScaledPresent:
+    // where the processor draws on X11, the cheapest way, since only the 640 x 480 picture's changes cross to the
+    // server and a server with a graphics processor scales them there.
+    ServerScaled,
+    // The window's own surface, drawn into by SurfacePresent: where the processor draws and the X server has no
+    // RENDER.
     WindowSurface,
     // SDL's software renderer: where the window's surface cannot be drawn into.
     SoftwareRenderer,
@@ -25,11 +30,12 @@ struct PresentChoice {
     SDL_Renderer* renderer;
 };
 
-// Chooses the present path for `window`. A host's window (`hostWindow`) is drawn into through its surface, which
-// works with whatever visual it has. A window of zu5's own takes SDL's renderer unless that is OpenGL run on the
-// processor (Mesa's llvmpipe, softpipe or swrast, as under Xvfb or in a virtual machine), which costs a multiple of
-// drawing into the window's surface, or on Wayland into shared-memory buffers. Any choice of WindowSurface also tells
-// SDL to keep OpenGL out of that surface.
+// Chooses the present path for `window`. A host's window (`hostWindow`) is scaled into by the X server, or failing
+// RENDER drawn into through its surface, which works with whatever visual it has. A window of zu5's own takes SDL's
+// renderer unless that is OpenGL run on the processor (Mesa's llvmpipe, softpipe or swrast, as under Xvfb or in a
+// virtual machine), which costs a multiple of the X server's scaling, or of drawing into the window's surface, or on
+// Wayland into shared-memory buffers. Any choice of ServerScaled or WindowSurface also tells SDL to keep OpenGL out of
+// the window's surface, which is the fallback of both.
 PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow);
 
 } // namespace sdl

@@ -28,6 +28,7 @@
 #include "compat/sdl/present/surface_present.h"
 #include "compat/sdl/present_path.h"
 #include "compat/sdl/sdl_input.h"
+#include "compat/sdl/server_scaled_present.h"
 #include "compat/sdl/shared_memory_present.h"
 #include "compat/sdl/x11_desktop.h"
 
@@ -46,6 +47,8 @@ struct Output {
     // For the renderer paths: the renderer and its streaming texture.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    // For the X server's scaling.
+    ServerScaledPresent scaled { pictureWidth, pictureHeight };
     // For the window-surface path.
     SurfacePresent surface;
     // For the shared-memory path.
@@ -114,6 +117,7 @@ void Output::Release()
     window = nullptr;
     renderer = nullptr;
     texture = nullptr;
+    scaled.Close();
     surface.Close();
     sharedMemory.Close();
     layout = MonitorLayout { pictureWidth, pictureHeight };
@@ -343,11 +347,17 @@ bool Open()
     }
     output.firstBounds = bounds;
 
-    // The present path, decided here once: the window's surface falls back on SDL's software renderer where its
-    // pixels are not 32-bit, the shared memory on whatever renderer SDL can make.
+    // The present path, decided here once: the X server's scaling falls back on the window's surface, the window's
+    // surface on SDL's software renderer where its pixels are not 32-bit, the shared memory on whatever renderer SDL
+    // can make.
     const PresentChoice choice = ChoosePresentPath(output.window, OnHostWindow());
     output.path = choice.path;
     output.renderer = choice.renderer;
+    // The renderer tried while choosing may have made the X window over.
+    if (output.path == PresentPath::ServerScaled
+        && !(SDL_GetWindowWMInfo(output.window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11
+            && output.scaled.Open(info.info.x11.display, info.info.x11.window)))
+        output.path = PresentPath::WindowSurface;
     if (output.path == PresentPath::WindowSurface && !output.surface.Open(output.window)) {
         output.path = PresentPath::SoftwareRenderer;
         output.renderer = SDL_CreateRenderer(output.window, -1, SDL_RENDERER_SOFTWARE);
@@ -359,11 +369,12 @@ bool Open()
     conversion.Invalidate();
     // The window's surface and the shared-memory buffers draw through the palette themselves; only a texture needs
     // the converted rows.
-    conversion.KeepArgb(output.path != PresentPath::WindowSurface && output.path != PresentPath::SharedMemory);
+    conversion.KeepArgb(output.path == PresentPath::GpuRenderer || output.path == PresentPath::SoftwareRenderer);
     if (output.path == PresentPath::SharedMemory)
         OpenFurtherOutputs();
     LayOutOutputs();
-    if (output.path == PresentPath::WindowSurface || output.path == PresentPath::SharedMemory)
+    if (output.path == PresentPath::ServerScaled || output.path == PresentPath::WindowSurface
+        || output.path == PresentPath::SharedMemory)
         return true;
     if (output.renderer == nullptr)
         return StepFailed("SDL_CreateRenderer");
@@ -502,7 +513,9 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
     sdl::CountPresent();
     // The palette is read here and nowhere else, so each picture is shown whole with the entries it was finished with.
     const sdl::RowSpan rows = sdl::conversion.Update(pixels, pitch, palette);
-    if (output.path == sdl::PresentPath::WindowSurface) {
+    if (output.path == sdl::PresentPath::ServerScaled) {
+        output.scaled.Present(sdl::conversion, output.layout);
+    } else if (output.path == sdl::PresentPath::WindowSurface) {
         output.surface.Present(sdl::conversion, output.layout);
     } else if (output.path == sdl::PresentPath::SharedMemory) {
         output.sharedMemory.Present(sdl::conversion);
@@ -546,6 +559,8 @@ void PumpInput()
         sdl::Output::FurtherWindow* further = sdl::FurtherWindowOf(event);
         if (further != nullptr)
             further->present->Notice(event);
+        else if (output.path == sdl::PresentPath::ServerScaled)
+            output.scaled.Notice(event);
         else if (output.path == sdl::PresentPath::WindowSurface)
             output.surface.Notice(event);
         else if (output.path == sdl::PresentPath::SharedMemory)
@@ -576,7 +591,7 @@ void PumpInput()
     }
     output.gate.EndBatch(SDL_GetTicks());
     // A host that takes its window away has ended the hack, as its SIGTERM would have.
-    if (sdl::HostWindowGone())
+    if (sdl::HostWindowGone() || (sdl::OnHostWindow() && output.scaled.TargetLost()))
         compat::PostInputMessage(WM_CLOSE, 0, 0);
 }
 

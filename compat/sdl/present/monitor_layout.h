@@ -31,6 +31,8 @@ public:
     unsigned Generation() const { return generation_; }
 
     const std::vector<Monitor>& Monitors() const { return monitors_; }
+    // Where the window lies on the screen and how large it is, as last set.
+    const SDL_Rect& Window() const { return window_; }
     // The smallest rectangle around every monitor given, in root coordinates; the window's without any.
     SDL_Rect Bounds() const;
     // Where monitor `index`'s picture lies in the window.

@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compat/widest_vectors.h"
 
@@ -17,13 +22,45 @@ ZU5_WIDEST_VECTORS void SampleRow(
         out[x] = in[columns[x]];
 }
 
-// A plain loop, which the compiler vectorizes, rather than memcpy: for rows of a window's width the library takes a
-// string move that measured slower here.
-ZU5_WIDEST_VECTORS void CopyRow(
-    const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int count)
+// Rows longer than this are copied with stores that bypass the cache: a transition frame's window rows (up to 25 MB
+// at 3840 x 2160) are written once and next read by the display, so reading each line in before writing it would only
+// double the memory traffic.
+constexpr int streamedRowBytes = 4096;
+
+void CopyRow(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int count)
 {
-    for (int x = 0; x < count; ++x)
-        out[x] = in[x];
+#if defined(__SSE2__)
+    if (count * 4 >= streamedRowBytes) {
+        // Up to the first 16-byte boundary of the target, then whole 16-byte stores, then the rest.
+        int x = 0;
+        while (x < count && (reinterpret_cast<std::uintptr_t>(out + x) & 15) != 0) {
+            out[x] = in[x];
+            ++x;
+        }
+        for (; x + 16 <= count; x += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 8));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 12));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x + 4), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x + 8), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x + 12), d);
+        }
+        for (; x < count; ++x)
+            out[x] = in[x];
+        return;
+    }
+#endif
+    std::memcpy(out, in, static_cast<std::size_t>(count) * 4);
+}
+
+// Stores that bypassed the cache are seen by the display's reads of the window only after a fence.
+void FinishCopies()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 ZU5_WIDEST_VECTORS void ColourRow(
@@ -78,6 +115,13 @@ void PictureFit::Resize(int width, int height)
             ++x;
         firstColumn_[c] = x;
     }
+    firstRow_.resize(static_cast<std::size_t>(pictureHeight_) + 1);
+    int y = 0;
+    for (int r = 0; r <= pictureHeight_; ++r) {
+        while (y < area_.h && rows_[y] < r)
+            ++y;
+        firstRow_[r] = y;
+    }
 }
 
 void PictureFit::ToPicture(int& x, int& y) const
@@ -105,12 +149,55 @@ int PictureFit::Draw(const PresentConversion& picture, const ColumnSpan* changed
         picture, [changed](int row) { return changed[row]; }, window, pitch, rects, capacity);
 }
 
+bool JoinsRectangle(const SDL_Rect& open, int left, int right, int slack)
+{
+    const int unionWidth = std::max(open.x + open.w, right) - std::min(open.x, left);
+    return unionWidth <= std::max(open.w, right - left) + slack;
+}
+
+int ChangedRectangles(const PresentConversion& picture, int width, int height, bool all, SDL_Rect* rects, int capacity)
+{
+    int count = 0;
+    bool open = false; // whether the last rectangle reaches the row above
+    for (int y = 0; y < height; ++y) {
+        const ColumnSpan changed = all ? ColumnSpan { 0, width } : picture.Changed(y);
+        if (changed.first == changed.last) {
+            open = false;
+            continue;
+        }
+        if ((open && JoinsRectangle(rects[count - 1], changed.first, changed.last, nearColumns)) || count == capacity) {
+            SDL_Rect& last = rects[count - 1];
+            const int lastRight = last.x + last.w;
+            last.x = std::min(last.x, changed.first);
+            last.w = std::max(lastRight, changed.last) - last.x;
+            last.h = y + 1 - last.y;
+        } else {
+            rects[count++] = { changed.first, y, changed.last - changed.first, 1 };
+        }
+        open = true;
+    }
+    return count;
+}
+
+SDL_Rect PictureFit::Covering(const SDL_Rect& picture) const
+{
+    const int left = firstColumn_[std::clamp(picture.x, 0, pictureWidth_)];
+    const int right = firstColumn_[std::clamp(picture.x + picture.w, 0, pictureWidth_)];
+    const int top = firstRow_[std::clamp(picture.y, 0, pictureHeight_)];
+    const int bottom = firstRow_[std::clamp(picture.y + picture.h, 0, pictureHeight_)];
+    return { area_.x + left, area_.y + top, right - left, bottom - top };
+}
+
 template <typename ChangedOf>
 int PictureFit::DrawChanged(const PresentConversion& picture, ChangedOf changedOf, std::uint32_t* window, int pitch,
     SDL_Rect* rects, int capacity) const
 {
     int count = 0;
     bool open = false; // whether the last rectangle reaches the row above
+    // Rows whose columns differ this much from the rectangle above start one of their own: the two spheres on rows
+    // of their own are sent apart rather than with everything between them.
+    const int slack = std::max(1, static_cast<int>(nearColumns * scale_));
+    const std::uint32_t* sampled = nullptr; // the window row that the current picture row was sampled into
     for (int y = 0; y < area_.h; ++y) {
         const int row = rows_[y];
         const ColumnSpan changed = changedOf(row);
@@ -121,22 +208,25 @@ int PictureFit::DrawChanged(const PresentConversion& picture, ChangedOf changedO
             continue;
         }
         std::uint32_t* out = window + static_cast<std::ptrdiff_t>(area_.y + y) * pitch + area_.x;
-        // A picture row shown on several window rows is sampled once; the rows under it copy the one above, whose
-        // columns, from the same picture row, changed alike.
-        if (y > 0 && rows_[y - 1] == row) {
-            CopyRow(out - pitch + left, out + left, right - left);
+        // A picture row shown on several window rows is sampled once; the rows under it copy the first, which is still
+        // in the cache and whose columns, from the same picture row, changed alike.
+        if (y > 0 && rows_[y - 1] == row && sampled != nullptr) {
+            CopyRow(sampled + left, out + left, right - left);
         } else if (area_.w == pictureWidth_) {
             ColourRow(picture.Indices(row) + left, out + left, right - left, picture.Colours());
+            sampled = out;
         } else {
             // The changed columns through the colours once, into a row that stays in the cache, then sampled from it.
             ColourRow(picture.Indices(row) + changed.first, rowColours_.data() + changed.first,
                 changed.last - changed.first, picture.Colours());
             SampleRow(rowColours_.data(), out + left, columns_.data() + left, right - left);
+            sampled = out;
         }
         const int windowLeft = area_.x + left;
         const int windowRight = area_.x + right;
-        // Rows drawn one after another share a rectangle; past the capacity the last one takes in all the rest.
-        if (open || count == capacity) {
+        // Rows drawn one after another share a rectangle while their columns nearly agree; past the capacity the last
+        // one takes in all the rest.
+        if ((open && JoinsRectangle(rects[count - 1], windowLeft, windowRight, slack)) || count == capacity) {
             SDL_Rect& last = rects[count - 1];
             const int lastRight = last.x + last.w;
             last.x = std::min(last.x, windowLeft);
@@ -147,6 +237,7 @@ int PictureFit::DrawChanged(const PresentConversion& picture, ChangedOf changedO
         }
         open = true;
     }
+    FinishCopies();
     return count;
 }
 

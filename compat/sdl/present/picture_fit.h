@@ -12,6 +12,18 @@
 
 namespace sdl {
 
+// Picture columns by which a changed row may widen the rectangle above it and still join it.
+constexpr int nearColumns = 16;
+
+// Whether a row of changed columns left to right - 1 joins the rectangle `open` above it: when taking it in widens
+// the rectangle by at most `slack` beyond the wider of the two.
+bool JoinsRectangle(const SDL_Rect& open, int left, int right, int slack);
+
+// Rectangles of the picture (`width` x `height`) that cover what its last Update rewrote, or all of it when `all`:
+// rows one after another whose columns nearly agree share one. Writes at most `capacity` (at least one) and returns
+// how many; past the capacity the last takes in all the rest.
+int ChangedRectangles(const PresentConversion& picture, int width, int height, bool all, SDL_Rect* rects, int capacity);
+
 class PictureFit {
 public:
     PictureFit(int pictureWidth, int pictureHeight);
@@ -27,6 +39,10 @@ public:
     // A window position in picture coordinates, as SDL's renderer gives them for a logical size: from the area's
     // corner, divided by its scale and cut toward zero. Positions outside the area fall outside the picture.
     void ToPicture(int& x, int& y) const;
+
+    // The window pixels that sample the picture rectangle `picture`, as a rectangle in the window's coordinates; empty
+    // where none do.
+    SDL_Rect Covering(const SDL_Rect& picture) const;
 
     // Draws into `window` (the window's pixels, `pitch` pixels a row) the columns of `picture` that its last Update
     // rewrote, or all of it when `all`, from its indices and colours (its ARGB8888 rows need not be kept); writes at
@@ -56,6 +72,8 @@ private:
     mutable std::vector<std::uint32_t> rowColours_;
     // For each picture column c (and one past the last), the first column of the area that samples c or a later one.
     std::vector<int> firstColumn_;
+    // The same for the picture's rows.
+    std::vector<int> firstRow_;
 };
 
 } // namespace sdl

@@ -10,7 +10,7 @@ namespace sdl {
 
 namespace {
 
-ZU5_WIDEST_VECTORS void ConvertRow(
+ZU5_ON_A_CACHE_LINE ZU5_WIDEST_VECTORS void ConvertRow(
     const BYTE* __restrict in, std::uint32_t* __restrict out, int width, const std::uint32_t* colours)
 {
     for (int x = 0; x < width; ++x)
@@ -18,7 +18,7 @@ ZU5_WIDEST_VECTORS void ConvertRow(
 }
 
 // The first index at which the rows differ; they differ somewhere. Compared eight bytes at a time.
-int FirstDifference(const BYTE* a, const BYTE* b, int width)
+ZU5_ON_A_CACHE_LINE int FirstDifference(const BYTE* a, const BYTE* b, int width)
 {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
@@ -34,7 +34,7 @@ int FirstDifference(const BYTE* a, const BYTE* b, int width)
 }
 
 // One past the last index at which the rows differ; the rows differ somewhere.
-int LastDifference(const BYTE* a, const BYTE* b, int width)
+ZU5_ON_A_CACHE_LINE int LastDifference(const BYTE* a, const BYTE* b, int width)
 {
     int x = width;
     for (; x >= 8; x -= 8) {
@@ -60,7 +60,7 @@ PresentConversion::PresentConversion(int width, int height)
 {
 }
 
-RowSpan PresentConversion::Update(const BYTE* pixels, LONG pitch, const PALETTEENTRY* palette)
+ZU5_ON_A_CACHE_LINE RowSpan PresentConversion::Update(const BYTE* pixels, LONG pitch, const PALETTEENTRY* palette)
 {
     std::uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {

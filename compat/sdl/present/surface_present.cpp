@@ -82,8 +82,17 @@ void SurfacePresent::Present(const PresentConversion& picture, const MonitorLayo
         SDL_UpdateWindowSurface(window_);
         paintedAt_ = now;
     }
-    else if (count > 0)
+    else if (count > 0) {
+        // The X server copies a shared image's rows with one copy each only where a put starts at its column 0 and
+        // spans its width; a wide rectangle costs less sent whole-width that way than cut out of the rows.
+        for (int r = 0; r < count; ++r) {
+            if (rects_[r].w * 2 > surface->w) {
+                rects_[r].x = 0;
+                rects_[r].w = surface->w;
+            }
+        }
         SDL_UpdateWindowSurfaceRects(window_, rects_, count);
+    }
     repaint_ = false;
 }
 
