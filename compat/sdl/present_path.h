@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 
+#include <memory>
+
+#include "compat/sdl/presenter.h"
+
 namespace sdl {
 
 enum class PresentPath {
@@ -31,6 +35,17 @@ struct PresentChoice {
 // drawing into the window's surface, or on Wayland into shared-memory buffers. Any choice of WindowSurface also tells
 // SDL to keep OpenGL out of that surface.
 PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow);
+
+struct PresenterChoice {
+    // Null where none could be opened; `failedStep` then names the SDL call that failed.
+    std::unique_ptr<Presenter> presenter;
+    PresentPath path;
+    const char* failedStep;
+};
+
+// The presenter of the path chosen for `target`'s window, opened: the window's surface falls back on SDL's software
+// renderer where its pixels are not 32-bit, the shared memory on whatever renderer SDL can make.
+PresenterChoice ChoosePresenter(const PresentTarget& target, int pictureWidth, int pictureHeight);
 
 } // namespace sdl
 
