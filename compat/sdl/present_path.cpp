@@ -7,6 +7,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "compat/sdl/present/surface_present.h"
+#include "compat/sdl/server_scaled_present.h"
+#include "compat/sdl/shared_memory_present.h"
+#include "compat/sdl/texture_presenter.h"
+
 namespace sdl {
 
 namespace {
@@ -58,6 +63,17 @@ PresentChoice ProcessorDrawn(SDL_Window* window)
     return { ServerRenders(window) ? PresentPath::ServerScaled : PresentPath::WindowSurface, nullptr };
 }
 
+PresenterChoice OpenTexture(
+    const PresentTarget& target, PresentPath path, SDL_Renderer* renderer, int pictureWidth, int pictureHeight)
+{
+    auto texture = std::make_unique<TexturePresenter>(renderer, pictureWidth, pictureHeight);
+    if (!texture->HasRenderer())
+        return { nullptr, path, "SDL_CreateRenderer" };
+    if (!texture->Open(target))
+        return { nullptr, path, "SDL_CreateTexture" };
+    return { std::move(texture), path, nullptr };
+}
+
 } // namespace
 
 PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow)
@@ -80,6 +96,39 @@ PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow)
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0)
         return { PresentPath::SharedMemory, nullptr };
     return ProcessorDrawn(window);
+}
+
+PresenterChoice ChoosePresenter(const PresentTarget& target, int pictureWidth, int pictureHeight)
+{
+    const PresentChoice choice = ChoosePresentPath(target.window, target.hostWindow);
+    if (choice.path == PresentPath::ServerScaled) {
+        // The renderer tried while choosing may have made the X window over.
+        PresentTarget current = target;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(target.window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+            current.x11 = info.info.x11.display;
+            current.x11Window = info.info.x11.window;
+            auto scaled = std::make_unique<ServerScaledPresent>(pictureWidth, pictureHeight);
+            if (scaled->Open(current))
+                return { std::move(scaled), choice.path, nullptr };
+        }
+    }
+    if (choice.path == PresentPath::ServerScaled || choice.path == PresentPath::WindowSurface) {
+        auto surface = std::make_unique<SurfacePresent>();
+        if (surface->Open(target))
+            return { std::move(surface), PresentPath::WindowSurface, nullptr };
+        return OpenTexture(target, PresentPath::SoftwareRenderer,
+            SDL_CreateRenderer(target.window, -1, SDL_RENDERER_SOFTWARE), pictureWidth, pictureHeight);
+    }
+    if (choice.path == PresentPath::SharedMemory) {
+        auto buffers = std::make_unique<SharedMemoryPresent>(pictureWidth, pictureHeight);
+        if (buffers->Open(target))
+            return { std::move(buffers), choice.path, nullptr };
+        return OpenTexture(
+            target, PresentPath::GpuRenderer, SDL_CreateRenderer(target.window, -1, 0), pictureWidth, pictureHeight);
+    }
+    return OpenTexture(target, choice.path, choice.renderer, pictureWidth, pictureHeight);
 }
 
 } // namespace sdl

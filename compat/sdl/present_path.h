@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 
+#include <memory>
+
+#include "compat/sdl/presenter.h"
+
 namespace sdl {
 
 enum class PresentPath {
@@ -37,6 +41,18 @@ struct PresentChoice {
 // Wayland into shared-memory buffers. Any choice of ServerScaled or WindowSurface also tells SDL to keep OpenGL out of
 // the window's surface, which is the fallback of both.
 PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow);
+
+struct PresenterChoice {
+    // Null where none could be opened; `failedStep` then names the SDL call that failed.
+    std::unique_ptr<Presenter> presenter;
+    PresentPath path;
+    const char* failedStep;
+};
+
+// The presenter of the path chosen for `target`'s window, opened: the X server's scaling falls back on the window's
+// surface, the window's surface on SDL's software renderer where its pixels are not 32-bit, the shared memory on
+// whatever renderer SDL can make.
+PresenterChoice ChoosePresenter(const PresentTarget& target, int pictureWidth, int pictureHeight);
 
 } // namespace sdl
 

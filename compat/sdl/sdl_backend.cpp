@@ -25,10 +25,10 @@
 #include "compat/sdl/message_box.h"
 #include "compat/sdl/present/monitor_layout.h"
 #include "compat/sdl/present/present_conversion.h"
-#include "compat/sdl/present/surface_present.h"
 #include "compat/sdl/present_path.h"
-#include "compat/sdl/sdl_input.h"
+#include "compat/sdl/screens.h"
 #include "compat/sdl/server_scaled_present.h"
+#include "compat/sdl/sdl_input.h"
 #include "compat/sdl/shared_memory_present.h"
 #include "compat/sdl/x11_desktop.h"
 
@@ -42,32 +42,15 @@ constexpr int pictureHeight = 480;
 // What the open display holds; everything in it is given back by Release.
 struct Output {
     bool videoStarted = false;
+    // The first window, while there is one: the screens' first.
     SDL_Window* window = nullptr;
-    PresentPath path = PresentPath::GpuRenderer;
-    // For the renderer paths: the renderer and its streaming texture.
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    // For the X server's scaling.
-    ServerScaledPresent scaled { pictureWidth, pictureHeight };
-    // For the window-surface path.
-    SurfacePresent surface;
-    // For the shared-memory path.
-    SharedMemoryPresent sharedMemory { pictureWidth, pictureHeight };
-    // A Wayland window covers one output: on that path each further output has a window of its own, drawn the same way.
-    struct FurtherWindow {
-        SDL_Window* window;
-        std::unique_ptr<SharedMemoryPresent> present;
-        // The output it covers, in the compositor's logical coordinates.
-        SDL_Rect bounds;
-    };
-    std::vector<FurtherWindow> further;
-    // The monitors the window covers, each with the picture fitted into it.
-    MonitorLayout layout { pictureWidth, pictureHeight };
+    // A Wayland window covers one output: with the shared-memory buffers each further output has a screen of its own,
+    // drawn the same way.
+    Screens screens;
     // On Wayland: every output a window covers, the first window's first, over one plane, so that a position in any
     // window's surface is a position on that plane and a move from one output's window into another's is measured
     // as far as the pointer went.
     MonitorLayout outputs { pictureWidth, pictureHeight };
-    SDL_Rect firstBounds {};
     InputTranslator input;
     // On X11, SDL's connection: the keys and the pointer as the server has them, and its raw events for the gate.
     ::Display* x11 = nullptr;
@@ -103,26 +86,12 @@ bool displayAnswered = false;
 
 void Output::Release()
 {
-    for (FurtherWindow& each : further) {
-        each.present->Close();
-        SDL_DestroyWindow(each.window);
-    }
-    further.clear();
-    if (texture != nullptr)
-        SDL_DestroyTexture(texture);
-    if (renderer != nullptr)
-        SDL_DestroyRenderer(renderer);
-    if (window != nullptr)
+    // A window not yet taken by a screen is given back alone.
+    if (screens.Empty() && window != nullptr)
         SDL_DestroyWindow(window);
+    screens.Close();
     window = nullptr;
-    renderer = nullptr;
-    texture = nullptr;
-    scaled.Close();
-    surface.Close();
-    sharedMemory.Close();
-    layout = MonitorLayout { pictureWidth, pictureHeight };
     outputs = MonitorLayout { pictureWidth, pictureHeight };
-    firstBounds = SDL_Rect {};
     input = InputTranslator {};
     x11 = nullptr;
     keyboards.Stop();
@@ -160,7 +129,7 @@ bool StepFailed(const char* step)
 
 // A full-screen window on each of SDL's displays after the first; one that cannot be had leaves its output uncovered
 // rather than the others.
-void OpenFurtherOutputs()
+void OpenFurtherOutputs(const PresentTarget& first)
 {
     for (int display = 1; display < SDL_GetNumVideoDisplays(); ++display) {
         SDL_Rect bounds;
@@ -171,20 +140,24 @@ void OpenFurtherOutputs()
             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
         if (window == nullptr)
             continue;
+        PresentTarget target = first;
+        target.window = window;
         auto present = std::make_unique<SharedMemoryPresent>(pictureWidth, pictureHeight);
-        if (!present->Open(window)) {
+        if (!present->Open(target)) {
             SDL_DestroyWindow(window);
             continue;
         }
-        output.further.push_back({ window, std::move(present), bounds });
+        Screen screen { window, std::move(present), bounds, pictureWidth, pictureHeight };
+        screen.layout.SetWindow(bounds.x, bounds.y, bounds.w, bounds.h);
+        output.screens.Add(std::move(screen));
     }
 }
 
 // The plane of the outputs, from where SDL says each window's output lies.
 void LayOutOutputs()
 {
-    std::vector<SDL_Rect> bounds { output.firstBounds };
-    for (const Output::FurtherWindow& each : output.further)
+    std::vector<SDL_Rect> bounds;
+    for (const Screen& each : output.screens.All())
         bounds.push_back(each.bounds);
     output.outputs.SetMonitors(bounds);
     const SDL_Rect plane = output.outputs.Bounds();
@@ -226,31 +199,6 @@ bool IsXwayland(::Display* display)
     }
     XRRFreeScreenResources(resources);
     return named;
-}
-
-// The further window that `event` came from; null for the first window's, or an event of no window.
-Output::FurtherWindow* FurtherWindowOf(const SDL_Event& event)
-{
-    Uint32 id = 0;
-    switch (event.type) {
-    case SDL_WINDOWEVENT:
-        id = event.window.windowID;
-        break;
-    case SDL_MOUSEMOTION:
-        id = event.motion.windowID;
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        id = event.button.windowID;
-        break;
-    default:
-        return nullptr;
-    }
-    for (Output::FurtherWindow& each : output.further) {
-        if (SDL_GetWindowID(each.window) == id)
-            return &each;
-    }
-    return nullptr;
 }
 
 bool Open()
@@ -314,12 +262,13 @@ bool Open()
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) != 0)
         return StepFailed("SDL_GetDisplayBounds");
-    output.layout.SetMonitors(output.desktop.monitors);
+    MonitorLayout layout { pictureWidth, pictureHeight };
+    layout.SetMonitors(output.desktop.monitors);
     Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN;
     // SDL's full screen covers one of its displays; over several monitors the window covers all of them, made full
     // screen over them by a window manager that can, kept from one that cannot, so that it does not move it onto one.
     if (output.desktop.monitors.size() > 1) {
-        bounds = output.layout.Bounds();
+        bounds = layout.Bounds();
         flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
         output.spanned = output.desktop.spansMonitors;
         output.unmanaged = output.desktop.managed && !output.desktop.spansMonitors;
@@ -345,44 +294,28 @@ bool Open()
         output.gate.ServedBy(InputGate::Server::wayland);
         output.keyboards.Watch(output.wayland);
     }
-    output.firstBounds = bounds;
 
-    // The present path, decided here once: the X server's scaling falls back on the window's surface, the window's
-    // surface on SDL's software renderer where its pixels are not 32-bit, the shared memory on whatever renderer SDL
-    // can make.
-    const PresentChoice choice = ChoosePresentPath(output.window, OnHostWindow());
-    output.path = choice.path;
-    output.renderer = choice.renderer;
-    // The renderer tried while choosing may have made the X window over.
-    if (output.path == PresentPath::ServerScaled
-        && !(SDL_GetWindowWMInfo(output.window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11
-            && output.scaled.Open(info.info.x11.display, info.info.x11.window)))
-        output.path = PresentPath::WindowSurface;
-    if (output.path == PresentPath::WindowSurface && !output.surface.Open(output.window)) {
-        output.path = PresentPath::SoftwareRenderer;
-        output.renderer = SDL_CreateRenderer(output.window, -1, SDL_RENDERER_SOFTWARE);
+    PresentTarget target;
+    target.window = output.window;
+    target.hostWindow = OnHostWindow();
+    if (known && info.subsystem == SDL_SYSWM_X11) {
+        target.x11 = info.info.x11.display;
+        target.x11Window = info.info.x11.window;
     }
-    if (output.path == PresentPath::SharedMemory && !output.sharedMemory.Open(output.window)) {
-        output.path = PresentPath::GpuRenderer;
-        output.renderer = SDL_CreateRenderer(output.window, -1, 0);
-    }
+    target.wayland = output.wayland;
+    // The present path, decided here once.
+    PresenterChoice choice = ChoosePresenter(target, pictureWidth, pictureHeight);
+    if (choice.presenter == nullptr)
+        return StepFailed(choice.failedStep);
     conversion.Invalidate();
-    // The window's surface and the shared-memory buffers draw through the palette themselves; only a texture needs
-    // the converted rows.
-    conversion.KeepArgb(output.path == PresentPath::GpuRenderer || output.path == PresentPath::SoftwareRenderer);
-    if (output.path == PresentPath::SharedMemory)
-        OpenFurtherOutputs();
+    // Only a texture needs the converted rows; the others draw through the palette themselves.
+    conversion.KeepArgb(choice.presenter->NeedsArgb());
+    Screen first { output.window, std::move(choice.presenter), bounds, pictureWidth, pictureHeight };
+    first.layout = layout;
+    output.screens.Add(std::move(first));
+    if (choice.path == PresentPath::SharedMemory)
+        OpenFurtherOutputs(target);
     LayOutOutputs();
-    if (output.path == PresentPath::ServerScaled || output.path == PresentPath::WindowSurface
-        || output.path == PresentPath::SharedMemory)
-        return true;
-    if (output.renderer == nullptr)
-        return StepFailed("SDL_CreateRenderer");
-    // The texture in the window's own format, so that drawing it is a plain copy.
-    output.texture = SDL_CreateTexture(
-        output.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pictureWidth, pictureHeight);
-    if (output.texture == nullptr)
-        return StepFailed("SDL_CreateTexture");
     return true;
 }
 
@@ -392,7 +325,7 @@ void FollowWindow()
     int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(output.window, &x, &y);
     SDL_GetWindowSize(output.window, &width, &height);
-    output.layout.SetWindow(x, y, width, height);
+    output.screens.First().layout.SetWindow(x, y, width, height);
 }
 
 // x in the low 16 bits and y in the high 16 bits, each as a signed 16-bit number.
@@ -442,7 +375,7 @@ void AnchorInput()
     int x = 0, y = 0;
     if (!TruePointer(x, y))
         return;
-    output.gate.Anchor(x, y, output.layout);
+    output.gate.Anchor(x, y, output.screens.First().layout);
     compat::PostInputMessage(WM_MOUSEMOVE, 0, Position(x, y));
 }
 
@@ -452,8 +385,7 @@ void Show()
     // A host's window is shown as it is: mapped by the host, its pointer the host's.
     if (!OnHostWindow()) {
         SDL_ShowCursor(pointerVisible ? SDL_ENABLE : SDL_DISABLE);
-        SDL_ShowWindow(output.window);
-        for (const Output::FurtherWindow& each : output.further)
+        for (const Screen& each : output.screens.All())
             SDL_ShowWindow(each.window);
         if (output.spanned)
             SpanMonitors(output.window, output.desktop);
@@ -462,11 +394,7 @@ void Show()
         AnchorInput();
     }
     // Black until the first picture, rather than whatever the window held; the surface paints its own.
-    if (output.renderer != nullptr) {
-        SDL_SetRenderDrawColor(output.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-        SDL_RenderClear(output.renderer);
-        SDL_RenderPresent(output.renderer);
-    }
+    output.screens.First().presenter->Clear();
 }
 
 void Presented()
@@ -513,27 +441,8 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
     sdl::CountPresent();
     // The palette is read here and nowhere else, so each picture is shown whole with the entries it was finished with.
     const sdl::RowSpan rows = sdl::conversion.Update(pixels, pitch, palette);
-    if (output.path == sdl::PresentPath::ServerScaled) {
-        output.scaled.Present(sdl::conversion, output.layout);
-    } else if (output.path == sdl::PresentPath::WindowSurface) {
-        output.surface.Present(sdl::conversion, output.layout);
-    } else if (output.path == sdl::PresentPath::SharedMemory) {
-        output.sharedMemory.Present(sdl::conversion);
-        for (const sdl::Output::FurtherWindow& each : output.further)
-            each.present->Present(sdl::conversion);
-    } else {
-        if (rows.first != rows.last) {
-            SDL_Rect area { 0, rows.first, sdl::pictureWidth, rows.last - rows.first };
-            SDL_UpdateTexture(output.texture, &area, sdl::conversion.Row(rows.first), sdl::conversion.Pitch());
-        }
-        // Scaled into each monitor with its aspect kept; what the picture does not cover stays black.
-        SDL_RenderClear(output.renderer);
-        for (std::size_t i = 0; i < output.layout.Monitors().size(); ++i) {
-            const SDL_Rect area = output.layout.PictureInWindow(i);
-            SDL_RenderCopy(output.renderer, output.texture, nullptr, &area);
-        }
-        SDL_RenderPresent(output.renderer);
-    }
+    for (sdl::Screen& each : output.screens.All())
+        each.presenter->Present(sdl::conversion, rows, each.layout);
     sdl::Presented();
 }
 
@@ -556,29 +465,22 @@ void PumpInput()
                 output.gate.NoteRaw(event.syswm.msg->msg.x11.event);
             continue;
         }
-        sdl::Output::FurtherWindow* further = sdl::FurtherWindowOf(event);
-        if (further != nullptr)
-            further->present->Notice(event);
-        else if (output.path == sdl::PresentPath::ServerScaled)
-            output.scaled.Notice(event);
-        else if (output.path == sdl::PresentPath::WindowSurface)
-            output.surface.Notice(event);
-        else if (output.path == sdl::PresentPath::SharedMemory)
-            output.sharedMemory.Notice(event);
+        sdl::Screen& screen = output.screens.Of(event);
+        screen.presenter->Notice(event);
         sdl::FollowWindow();
         if (output.wayland != nullptr) {
             // Each window's positions are its own surface's; on the outputs' plane they are the pointer's.
-            sdl::ToPlane(event, further != nullptr ? further->bounds : output.firstBounds);
+            sdl::ToPlane(event, screen.bounds);
             if (!output.gate.Admit(event, output.outputs))
                 continue;
         } else if (output.x11 != nullptr) {
-            if (!output.gate.Admit(event, output.layout))
+            if (!output.gate.Admit(event, output.screens.First().layout))
                 continue;
         } else {
             if (event.type == SDL_MOUSEMOTION)
-                output.layout.ToPicture(event.motion.x, event.motion.y);
+                output.screens.First().layout.ToPicture(event.motion.x, event.motion.y);
             else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-                output.layout.ToPicture(event.button.x, event.button.y);
+                output.screens.First().layout.ToPicture(event.button.x, event.button.y);
         }
         sdl::WindowMessage message;
         if (!output.input.Translate(event, message))
@@ -591,7 +493,7 @@ void PumpInput()
     }
     output.gate.EndBatch(SDL_GetTicks());
     // A host that takes its window away has ended the hack, as its SIGTERM would have.
-    if (sdl::HostWindowGone() || (sdl::OnHostWindow() && output.scaled.TargetLost()))
+    if (sdl::HostWindowGone() || sdl::ServerScaledTargetLost())
         compat::PostInputMessage(WM_CLOSE, 0, 0);
 }
 

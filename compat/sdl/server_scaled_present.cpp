@@ -82,8 +82,10 @@ ServerScaledPresent::ServerScaledPresent(int pictureWidth, int pictureHeight)
 {
 }
 
-bool ServerScaledPresent::Open(::Display* display, ::Window window)
+bool ServerScaledPresent::Open(const PresentTarget& target)
 {
+    ::Display* display = target.x11;
+    const ::Window window = target.x11Window;
     int eventBase = 0, errorBase = 0;
     if (display == nullptr || !XRenderQueryExtension(display, &eventBase, &errorBase)
         || !HasPixmapsOf32BitsAtDepth24(display))
@@ -207,9 +209,9 @@ void ServerScaledPresent::Close()
     window_ = 0;
 }
 
-bool ServerScaledPresent::TargetLost() const
+bool ServerScaledTargetLost()
 {
-    return IsOpen() && targetLost;
+    return watchedTarget != 0 && targetLost;
 }
 
 void ServerScaledPresent::AwaitLastPut()
@@ -225,7 +227,7 @@ void ServerScaledPresent::AwaitLastPut()
     XSync(display_, False);
 }
 
-void ServerScaledPresent::Present(const PresentConversion& picture, const MonitorLayout& layout)
+void ServerScaledPresent::Present(const PresentConversion& picture, RowSpan, const MonitorLayout& layout)
 {
     if (!IsOpen() || targetLost)
         return;

@@ -13,33 +13,34 @@
 
 #include "compat/sdl/present/monitor_layout.h"
 #include "compat/sdl/present/present_conversion.h"
+#include "compat/sdl/presenter.h"
 
 namespace sdl {
 
-class ServerScaledPresent {
+class ServerScaledPresent final : public Presenter {
 public:
     ServerScaledPresent(int pictureWidth, int pictureHeight);
     ~ServerScaledPresent() { Close(); }
     ServerScaledPresent(const ServerScaledPresent&) = delete;
     ServerScaledPresent& operator=(const ServerScaledPresent&) = delete;
 
-    // Draws on `window` of `display` (SDL's connection); false, with nothing taken, where the server has no RENDER or
-    // no format for the window's visual.
-    bool Open(::Display* display, ::Window window);
-    void Close();
+    // Draws on the target's X window through SDL's connection; false, with nothing taken, where the window is not on
+    // X11, or its server has no RENDER or no format for the window's visual.
+    bool Open(const PresentTarget& target) override;
+    void Close() override;
+    // Draws through the picture's colours.
+    bool NeedsArgb() const override { return false; }
     bool IsOpen() const { return display_ != nullptr; }
     // Whether the image is shared with the server rather than sent.
     bool SharesMemory() const { return shared_; }
 
     // Shows what `picture`'s last Update rewrote on each of `layout`'s monitors, or all of it, bars included, on a new
     // layout or window size, after an expose and once every `refreshTime` ms.
-    void Present(const PresentConversion& picture, const MonitorLayout& layout);
+    void Present(const PresentConversion& picture, RowSpan rows, const MonitorLayout& layout) override;
     static constexpr Uint32 refreshTime = 2000;
 
     // Follows the window's lost contents.
-    void Notice(const SDL_Event& event);
-    // Whether the server refused to draw on the window since it was opened (a host took its window away).
-    bool TargetLost() const;
+    void Notice(const SDL_Event& event) override;
 
 private:
     static constexpr int rectCapacity = 16;
@@ -74,6 +75,9 @@ private:
 // The fixed-point transform that takes a position in a fitted area of `areaWidth` x `areaHeight` to the picture of
 // `pictureWidth` x `pictureHeight` it shows, so that the server's nearest filter takes each area pixel from the picture
 // pixel under its centre, as the window-surface path's fit does.
+// Whether the server refused to draw on the open presenter's window (a host took its window away).
+bool ServerScaledTargetLost();
+
 XTransform NearestTransform(int pictureWidth, int pictureHeight, int areaWidth, int areaHeight);
 
 } // namespace sdl

@@ -40,8 +40,9 @@ SharedMemoryPresent::SharedMemoryPresent(int pictureWidth, int pictureHeight)
         changes.rows.resize(static_cast<std::size_t>(pictureHeight));
 }
 
-bool SharedMemoryPresent::Open(SDL_Window* window)
+bool SharedMemoryPresent::Open(const PresentTarget& target)
 {
+    SDL_Window* window = target.window;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
@@ -191,7 +192,7 @@ bool SharedMemoryPresent::GatherMissing(const Buffer& buffer)
     return true;
 }
 
-void SharedMemoryPresent::Present(const PresentConversion& picture)
+void SharedMemoryPresent::Present(const PresentConversion& picture, RowSpan, const MonitorLayout&)
 {
     if (surface_ == nullptr)
         return;

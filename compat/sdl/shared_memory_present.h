@@ -11,6 +11,7 @@
 
 #include "compat/sdl/present/picture_fit.h"
 #include "compat/sdl/present/present_conversion.h"
+#include "compat/sdl/presenter.h"
 
 struct wl_buffer;
 struct wl_display;
@@ -21,24 +22,28 @@ struct wl_surface;
 
 namespace sdl {
 
-class SharedMemoryPresent {
+class SharedMemoryPresent final : public Presenter {
 public:
     SharedMemoryPresent(int pictureWidth, int pictureHeight);
-    ~SharedMemoryPresent() { Close(); }
+    ~SharedMemoryPresent() override { Close(); }
     SharedMemoryPresent(const SharedMemoryPresent&) = delete;
     SharedMemoryPresent& operator=(const SharedMemoryPresent&) = delete;
 
     // Takes `window`'s Wayland surface; false, with nothing taken, where the window is not on Wayland or the
     // compositor offers no shared memory.
-    bool Open(SDL_Window* window);
-    void Close();
+    bool Open(const PresentTarget& target) override;
+    void Close() override;
     bool IsOpen() const { return surface_ != nullptr; }
 
-    // Shows what `picture`'s last Update rewrote, or all of it on a new size.
-    void Present(const PresentConversion& picture);
+    // Draws through the picture's colours.
+    bool NeedsArgb() const override { return false; }
+
+    // Shows what `picture`'s last Update rewrote, or all of it on a new size; the window covers one output, into
+    // which the picture is fitted whatever the layout says.
+    void Present(const PresentConversion& picture, RowSpan rows, const MonitorLayout& layout) override;
 
     // Follows the window's size.
-    void Notice(const SDL_Event& event);
+    void Notice(const SDL_Event& event) override;
     // A position in the window as a position in the picture it shows.
     void ToPicture(int& x, int& y) const { fit_.ToPicture(x, y); }
 

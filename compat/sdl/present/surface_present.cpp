@@ -15,8 +15,9 @@ bool Takes32BitPixels(const SDL_Surface* surface)
 
 } // namespace
 
-bool SurfacePresent::Open(SDL_Window* window)
+bool SurfacePresent::Open(const PresentTarget& target)
 {
+    SDL_Window* window = target.window;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr || !Takes32BitPixels(surface))
         return false;
@@ -26,7 +27,7 @@ bool SurfacePresent::Open(SDL_Window* window)
     return true;
 }
 
-void SurfacePresent::Present(const PresentConversion& picture, const MonitorLayout& layout)
+void SurfacePresent::Present(const PresentConversion& picture, RowSpan, const MonitorLayout& layout)
 {
     // SDL makes the surface over after the window's size changed; its address may then be the old one.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);

@@ -7,30 +7,33 @@
 
 #include "compat/sdl/present/monitor_layout.h"
 #include "compat/sdl/present/present_conversion.h"
+#include "compat/sdl/presenter.h"
 
 namespace sdl {
 
-class SurfacePresent {
+class SurfacePresent final : public Presenter {
 public:
     // Takes `window`'s surface; false, with nothing taken, where its pixels are not 32-bit XRGB or ARGB.
-    bool Open(SDL_Window* window);
-    void Close()
+    bool Open(const PresentTarget& target) override;
+    void Close() override
     {
         window_ = nullptr;
         surface_ = nullptr;
     }
     bool IsOpen() const { return window_ != nullptr; }
+    // Draws through the picture's colours.
+    bool NeedsArgb() const override { return false; }
 
     // Shows what `picture`'s last Update rewrote on each of `layout`'s monitors, or all of it, bars included, on a new
     // or resized surface or a new layout, and once every `refreshTime` ms.
-    void Present(const PresentConversion& picture, const MonitorLayout& layout);
+    void Present(const PresentConversion& picture, RowSpan rows, const MonitorLayout& layout) override;
 
     // A compositing window manager (mutter on X11, under load) can drop the window's first pixels as it takes the
     // window over, without an expose to tell; the whole picture again this often makes good what was lost.
     static constexpr Uint32 refreshTime = 2000;
 
     // Follows the window's lost contents.
-    void Notice(const SDL_Event& event);
+    void Notice(const SDL_Event& event) override;
 
 private:
     static constexpr int rectCapacity = 16;
