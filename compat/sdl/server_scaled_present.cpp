@@ -4,6 +4,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,14 +65,19 @@ bool HasPixmapsOf32BitsAtDepth24(::Display* display)
 
 XTransform NearestTransform(int pictureWidth, int pictureHeight, int areaWidth, int areaHeight)
 {
-    // The server samples the pixel under each target pixel's centre less one step of its fixed point; the offset of
-    // one step gives that step back, so that a centre falling on a pixel's edge takes the pixel right of it, as the
-    // fit does.
+    // The server samples the pixel under each target pixel's centre, less one step of its 16.16 fixed point, and
+    // steps from pixel to pixel by the scale in that fixed point. The scale rounded up and an offset of two steps keep
+    // each sample at or just past where the fit takes it, so that a centre on a pixel's edge takes the pixel right of
+    // it, as the fit does; the error grows by less than a step a pixel, which stays below the distance to the next
+    // edge wherever the picture's pixels fall on a coarse grid of the area's (every common monitor size).
+    const auto scale = [](int picture, int area) {
+        return static_cast<XFixed>(std::ceil(static_cast<double>(picture) * 65536 / area));
+    };
     XTransform transform {};
-    transform.matrix[0][0] = XDoubleToFixed(static_cast<double>(pictureWidth) / areaWidth);
-    transform.matrix[0][2] = 1;
-    transform.matrix[1][1] = XDoubleToFixed(static_cast<double>(pictureHeight) / areaHeight);
-    transform.matrix[1][2] = 1;
+    transform.matrix[0][0] = scale(pictureWidth, areaWidth);
+    transform.matrix[0][2] = 2;
+    transform.matrix[1][1] = scale(pictureHeight, areaHeight);
+    transform.matrix[1][2] = 2;
     transform.matrix[2][2] = XDoubleToFixed(1);
     return transform;
 }

@@ -152,7 +152,7 @@ int PictureFit::Draw(const PresentConversion& picture, const ColumnSpan* changed
 bool JoinsRectangle(const SDL_Rect& open, int left, int right, int slack)
 {
     const int unionWidth = std::max(open.x + open.w, right) - std::min(open.x, left);
-    return unionWidth <= std::max(open.w, right - left) + slack;
+    return unionWidth <= std::min(open.w, right - left) + slack;
 }
 
 int ChangedRectangles(const PresentConversion& picture, int width, int height, bool all, SDL_Rect* rects, int capacity)

@@ -16,7 +16,7 @@ namespace sdl {
 constexpr int nearColumns = 16;
 
 // Whether a row of changed columns left to right - 1 joins the rectangle `open` above it: when taking it in widens
-// the rectangle by at most `slack` beyond the wider of the two.
+// it by at most `slack` beyond the narrower of the two, so that a row spanning both spheres joins neither's.
 bool JoinsRectangle(const SDL_Rect& open, int left, int right, int slack);
 
 // Rectangles of the picture (`width` x `height`) that cover what its last Update rewrote, or all of it when `all`:
