@@ -73,11 +73,13 @@ XTransform NearestTransform(int pictureWidth, int pictureHeight, int areaWidth, 
     const auto scale = [](int picture, int area) {
         return static_cast<XFixed>(std::ceil(static_cast<double>(picture) * 65536 / area));
     };
+    // Unscaled, the identity: the server then copies rather than samples.
+    const bool same = pictureWidth == areaWidth && pictureHeight == areaHeight;
     XTransform transform {};
     transform.matrix[0][0] = scale(pictureWidth, areaWidth);
-    transform.matrix[0][2] = 2;
+    transform.matrix[0][2] = same ? 0 : 2;
     transform.matrix[1][1] = scale(pictureHeight, areaHeight);
-    transform.matrix[1][2] = 2;
+    transform.matrix[1][2] = same ? 0 : 2;
     transform.matrix[2][2] = XDoubleToFixed(1);
     return transform;
 }

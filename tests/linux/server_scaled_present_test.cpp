@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ServerScaled,
         ScaleCase { "SentWithoutSharedMemory", 1920, 1080, false }),
     [](const testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
 
-// The transform's scale is the area's pixels to the picture's, in the server's 16.16 fixed point.
+// The transform's scale is the area's pixels to the picture's, in the server's 16.16 fixed point; unscaled it is the
+// identity.
 TEST(NearestTransform, ScalesTheAreaOntoThePicture)
 {
     const XTransform doubled = sdl::NearestTransform(640, 480, 1280, 960);
@@ -193,6 +194,10 @@ TEST(NearestTransform, ScalesTheAreaOntoThePicture)
     EXPECT_EQ(doubled.matrix[2][2], XDoubleToFixed(1));
     EXPECT_EQ(doubled.matrix[0][1], 0);
     EXPECT_EQ(doubled.matrix[2][0], 0);
+    const XTransform same = sdl::NearestTransform(640, 480, 640, 480);
+    EXPECT_EQ(same.matrix[0][0], XDoubleToFixed(1));
+    EXPECT_EQ(same.matrix[0][2], 0);
+    EXPECT_EQ(same.matrix[1][2], 0);
     const XTransform fourK = sdl::NearestTransform(640, 480, 2880, 2160);
     // 2/9 is not a whole number of steps: rounded up, never down.
     EXPECT_EQ(fourK.matrix[0][0], 14564);
