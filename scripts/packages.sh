@@ -5,7 +5,7 @@
 # Building and running zu5 on Linux: scripts/run installs these alone.
 zu5_run_packages=(
   make cmake g++
-  libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev libwayland-dev libxkbcommon-dev
+  libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxrender-dev libwayland-dev libxkbcommon-dev
 )
 
 # The rest of the optimized build (zu5-frames, the picture maker, the benchmarks) and its Debian packages (cpack's
@@ -40,7 +40,8 @@ zu5_test_packages=(
 # tests: scripts/test-arm64 installs these beside the test's.
 zu5_arm64_packages=(
   g++-aarch64-linux-gnu qemu-user
-  libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libwayland-dev:arm64
+  libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libxext-dev:arm64
+  libxrender-dev:arm64 libwayland-dev:arm64
   libxkbcommon-dev:arm64 libpng-dev:arm64 libgif-dev:arm64 libfreetype-dev:arm64 libgtest-dev:arm64
   libgmock-dev:arm64
 )

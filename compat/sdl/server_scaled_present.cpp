@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "compat/sdl/present/picture_fit.h"
+#include "compat/widest_vectors.h"
 
 namespace sdl {
 
@@ -35,7 +36,8 @@ int NoteError(Display* display, XErrorEvent* error)
     return handlerBefore != nullptr ? handlerBefore(display, error) : 0;
 }
 
-void ColourRow(const BYTE* in, std::uint32_t* out, int count, const std::uint32_t* colours)
+ZU5_WIDEST_VECTORS void ColourRow(
+    const BYTE* __restrict in, std::uint32_t* __restrict out, int count, const std::uint32_t* __restrict colours)
 {
     for (int x = 0; x < count; ++x)
         out[x] = colours[in[x]];
