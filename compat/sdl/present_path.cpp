@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "compat/sdl/present/surface_present.h"
-#include "compat/sdl/shared_memory_present.h"
+#include "compat/sdl/wayland/shared_memory_present.h"
 #include "compat/sdl/texture_presenter.h"
 
 namespace sdl {
