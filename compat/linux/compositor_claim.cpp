@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace sdl {
+namespace host {
 
 namespace {
 
@@ -136,4 +136,4 @@ void ReleaseCompositor()
     lockFile = -1;
 }
 
-} // namespace sdl
+} // namespace host

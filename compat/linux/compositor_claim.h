@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace sdl {
+namespace host {
 
 // The claim's lock file for the compositor that `waylandDisplay` names (a socket's name in `runtimeDirectory`, or an
 // absolute path), always in `runtimeDirectory`; empty where there is none to name (no display, or no runtime
@@ -18,6 +18,6 @@ bool ClaimCompositor();
 // Gives the claim back; it also goes with the process, however that ends.
 void ReleaseCompositor();
 
-} // namespace sdl
+} // namespace host
 
 #endif

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-namespace sdl {
+namespace host {
 
 namespace {
 
@@ -88,4 +88,4 @@ HostOptions ReadHostOptions(const std::vector<std::string>& arguments, const cha
     return options;
 }
 
-} // namespace sdl
+} // namespace host

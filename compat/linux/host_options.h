@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace sdl {
+namespace host {
 
 enum class Target { OwnWindow, RootWindow, HostWindow };
 
@@ -27,6 +27,6 @@ HostOptions ReadHostOptions(const std::vector<std::string>& arguments, const cha
 // An X window id written in decimal or as 0x hex; false when `text` is not one.
 bool ParseWindowId(const std::string& text, unsigned long& id);
 
-} // namespace sdl
+} // namespace host
 
 #endif

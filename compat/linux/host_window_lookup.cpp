@@ -3,9 +3,9 @@
 
 #include <X11/Xlib.h>
 
-#include "compat/linux/x_errors.h"
+#include "compat/process/x_errors.h"
 
-namespace sdl {
+namespace host {
 
 bool FindHostWindow(const HostOptions& options, unsigned long& window, std::string& error)
 {
@@ -19,22 +19,22 @@ bool FindHostWindow(const HostOptions& options, unsigned long& window, std::stri
     if (options.target == Target::RootWindow) {
         window = DefaultRootWindow(display);
     } else {
-        WatchErrors(options.window);
+        process::WatchErrors(options.window);
         XWindowAttributes attributes;
         found = XGetWindowAttributes(display, options.window, &attributes) != 0;
-        found = StopWatching(display) && found;
+        found = process::StopWatching(display) && found;
         // An input-only window has no pixels to draw into; drawing there would end in Xlib's BadGC.
         const bool drawable = found && attributes.c_class == InputOutput;
         if (drawable)
             window = options.window;
         else if (found)
-            error = "the window " + Hex(options.window) + " is an input-only window, which cannot be drawn on";
+            error = "the window " + process::Hex(options.window) + " is an input-only window, which cannot be drawn on";
         else
-            error = "no window " + Hex(options.window) + " on the X display \"" + name + "\"";
+            error = "no window " + process::Hex(options.window) + " on the X display \"" + name + "\"";
         found = drawable;
     }
     XCloseDisplay(display);
     return found;
 }
 
-} // namespace sdl
+} // namespace host

@@ -6,12 +6,12 @@
 
 #include "compat/linux/host_options.h"
 
-namespace sdl {
+namespace host {
 
 // The X window that `options` name on the display in DISPLAY (the root window for Target::RootWindow); false with
 // `error` when there is no X display or no such window.
 bool FindHostWindow(const HostOptions& options, unsigned long& window, std::string& error);
 
-} // namespace sdl
+} // namespace host
 
 #endif

@@ -12,8 +12,8 @@
 #include "compat/linux/compositor_claim.h"
 #include "compat/linux/host_options.h"
 #include "compat/linux/host_window_lookup.h"
-#include "compat/linux/quit_signals.h"
 #include "compat/linux/screen_claim.h"
+#include "compat/process/quit_signals.h"
 #include "compat/sdl/sdl_backend.h"
 
 namespace {
@@ -69,7 +69,7 @@ bool AnswerLinuxOption(const std::vector<std::string>& arguments, int& exitCode)
 // settings request makes no window. A host's window is the host's to give: it runs one hack on each of its monitors.
 void ClaimScreenOrEnd()
 {
-    if (sdl::ClaimScreen() && sdl::ClaimCompositor())
+    if (host::ClaimScreen() && host::ClaimCompositor())
         return;
     std::fprintf(stderr, "zu5: already running on this screen\n");
     std::exit(0);
@@ -77,33 +77,33 @@ void ClaimScreenOrEnd()
 
 void ReleaseClaims()
 {
-    sdl::ReleaseCompositor();
-    sdl::ReleaseScreen();
+    host::ReleaseCompositor();
+    host::ReleaseScreen();
 }
 
 // First of all, so that a host that stops the hack as soon as it has started gets exit code 0, not the signal's: the
 // dynamic loader runs the executable's pre-initialisers once every library is mapped, before the libraries'
 // constructors and the program's own.
-__attribute__((used, section(".preinit_array"))) void (*const takeQuitSignalsFirst)() = sdl::InstallQuitSignals;
+__attribute__((used, section(".preinit_array"))) void (*const takeQuitSignalsFirst)() = process::InstallQuitSignals;
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    sdl::InstallQuitSignals();
+    process::InstallQuitSignals();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     int answered = 0;
     if (AnswerLinuxOption(arguments, answered))
         return answered;
-    const sdl::HostOptions options = sdl::ReadHostOptions(arguments, std::getenv("XSCREENSAVER_WINDOW"));
+    const host::HostOptions options = host::ReadHostOptions(arguments, std::getenv("XSCREENSAVER_WINDOW"));
     if (!options.error.empty()) {
         std::fprintf(stderr, "zu5: %s\n", options.error.c_str());
         return 1;
     }
     sdl::DisplayRequest request;
-    if (options.target != sdl::Target::OwnWindow) {
+    if (options.target != host::Target::OwnWindow) {
         std::string error;
-        if (!sdl::FindHostWindow(options, request.hostWindow, error)) {
+        if (!host::FindHostWindow(options, request.hostWindow, error)) {
             std::fprintf(stderr, "zu5: %s\n", error.c_str());
             return 1;
         }

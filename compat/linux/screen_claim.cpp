@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace sdl {
+namespace host {
 
 namespace {
 
@@ -60,4 +60,4 @@ void ReleaseScreen()
     connection = nullptr;
 }
 
-} // namespace sdl
+} // namespace host

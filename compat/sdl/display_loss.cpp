@@ -2,19 +2,14 @@
 // once, with the message on standard error and the exit code the README gives.
 #include "compat/sdl/display_loss.h"
 
-#include <X11/Xlib.h>
 #include <unistd.h>
-#include <wayland-client.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace sdl {
 
-namespace {
-
-[[noreturn]] void Lost(const char* server, const char* variable)
+void DisplayLost(const char* server, const char* variable)
 {
     const char* name = std::getenv(variable);
     std::fprintf(stderr, "zu5: the display went away: the %s at %s=%s ended the connection\n", server, variable,
@@ -22,24 +17,6 @@ namespace {
     std::fflush(stderr);
     // No exit handlers: they would talk to the server that is gone.
     _exit(displayLostExit);
-}
-
-int XConnectionLost(Display*)
-{
-    Lost("X server", "DISPLAY");
-}
-
-} // namespace
-
-void WatchX11Connections()
-{
-    XSetIOErrorHandler(XConnectionLost);
-}
-
-void CheckWaylandConnection(wl_display* display)
-{
-    if (display != nullptr && wl_display_get_error(display) != 0)
-        Lost("Wayland compositor", "WAYLAND_DISPLAY");
 }
 
 } // namespace sdl

@@ -1,15 +1,12 @@
 // The present path's decision, made once as the display opens.
 #include "compat/sdl/present_path.h"
 
-#include <SDL_syswm.h>
-#include <X11/extensions/Xrender.h>
-
 #include <cstring>
 #include <initializer_list>
 
 #include "compat/sdl/present/surface_present.h"
-#include "compat/sdl/server_scaled_present.h"
-#include "compat/sdl/shared_memory_present.h"
+#include "compat/sdl/wayland/shared_memory_present.h"
+#include "compat/sdl/x11/server_scaled_present.h"
 #include "compat/sdl/texture_presenter.h"
 
 namespace sdl {
@@ -44,23 +41,14 @@ bool IsSoftwareRenderer(SDL_Renderer* renderer)
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-// Whether `window` is an X window on a server that composites with RENDER.
-bool ServerRenders(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    int event = 0, error = 0;
-    return XRenderQueryExtension(info.info.x11.display, &event, &error) == True;
-}
-
-PresentChoice ProcessorDrawn(SDL_Window* window)
+// Where the processor draws: on X11 the server scales the picture, or failing RENDER the window's surface is drawn.
+PresentChoice ProcessorDrawn()
 {
     // Shown through an OpenGL texture the surface would cost again what was saved, and a host's window would be made
     // over, renamed, as SDL's own.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return { ServerRenders(window) ? PresentPath::ServerScaled : PresentPath::WindowSurface, nullptr };
+    const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    return { x11 ? PresentPath::ServerScaled : PresentPath::WindowSurface, nullptr };
 }
 
 PresenterChoice OpenTexture(
@@ -79,7 +67,7 @@ PresenterChoice OpenTexture(
 PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow)
 {
     if (hostWindow)
-        return ProcessorDrawn(window);
+        return ProcessorDrawn();
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr)
         return { PresentPath::GpuRenderer, nullptr };
@@ -95,24 +83,16 @@ PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow)
     SDL_DestroyRenderer(renderer);
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0)
         return { PresentPath::SharedMemory, nullptr };
-    return ProcessorDrawn(window);
+    return ProcessorDrawn();
 }
 
 PresenterChoice ChoosePresenter(const PresentTarget& target, int pictureWidth, int pictureHeight)
 {
     const PresentChoice choice = ChoosePresentPath(target.window, target.hostWindow);
     if (choice.path == PresentPath::ServerScaled) {
-        // The renderer tried while choosing may have made the X window over.
-        PresentTarget current = target;
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(target.window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-            current.x11 = info.info.x11.display;
-            current.x11Window = info.info.x11.window;
-            auto scaled = std::make_unique<ServerScaledPresent>(pictureWidth, pictureHeight);
-            if (scaled->Open(current))
-                return { std::move(scaled), choice.path, nullptr };
-        }
+        auto scaled = std::make_unique<ServerScaledPresent>(pictureWidth, pictureHeight);
+        if (scaled->Open(target))
+            return { std::move(scaled), choice.path, nullptr };
     }
     if (choice.path == PresentPath::ServerScaled || choice.path == PresentPath::WindowSurface) {
         auto surface = std::make_unique<SurfacePresent>();

@@ -1,36 +1,32 @@
 // The SDL2 back end: a full-screen-desktop window (or a host's) showing the 640 x 480 picture through its palette,
-// input as window messages, message boxes and the pointer.
+// input as window messages, message boxes and the pointer. What only X11 or Wayland does is its driver's.
 #include "compat/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "compat/backend.h"
-#include "compat/linux/present_count.h"
-#include "compat/linux/quit_signals.h"
-#include "compat/sdl/arriving_keyboards.h"
+#include "compat/process/present_count.h"
+#include "compat/process/forked_boxes.h"
+#include "compat/process/quit_signals.h"
 #include "compat/sdl/desktop_depth.h"
 #include "compat/sdl/display_choice.h"
-#include "compat/sdl/display_loss.h"
-#include "compat/sdl/host_window.h"
+#include "compat/sdl/driver.h"
 #include "compat/sdl/input_gate.h"
 #include "compat/sdl/message_box.h"
 #include "compat/sdl/present/monitor_layout.h"
 #include "compat/sdl/present/present_conversion.h"
 #include "compat/sdl/present_path.h"
 #include "compat/sdl/screens.h"
-#include "compat/sdl/server_scaled_present.h"
 #include "compat/sdl/sdl_input.h"
-#include "compat/sdl/shared_memory_present.h"
-#include "compat/sdl/x11_desktop.h"
+#include "compat/sdl/x11/desktop.h"
+#include "compat/sdl/x11/host_window.h"
+#include "compat/sdl/x11/server_scaled_present.h"
 
 namespace sdl {
 
@@ -44,25 +40,12 @@ struct Output {
     bool videoStarted = false;
     // The first window, while there is one: the screens' first.
     SDL_Window* window = nullptr;
-    // A Wayland window covers one output: with the shared-memory buffers each further output has a screen of its own,
-    // drawn the same way.
     Screens screens;
-    // On Wayland: every output a window covers, the first window's first, over one plane, so that a position in any
-    // window's surface is a position on that plane and a move from one output's window into another's is measured
-    // as far as the pointer went.
-    MonitorLayout outputs { pictureWidth, pictureHeight };
+    std::unique_ptr<Driver> driver;
     InputTranslator input;
-    // On X11, SDL's connection: the keys and the pointer as the server has them, and its raw events for the gate.
-    ::Display* x11 = nullptr;
-    // On Wayland, SDL's connection, watched for the compositor's end.
-    wl_display* wayland = nullptr;
-    // There, the keyboards that come to the seat while the window shows.
-    ArrivingKeyboards keyboards;
     InputGate gate;
-    // Over several monitors: whether the window manager is asked to span them, or the window is kept from it.
+    // The X screen's monitors and window manager, read before SDL opens it.
     X11Desktop desktop;
-    bool spanned = false;
-    bool unmanaged = false;
 
     void Release();
 };
@@ -91,15 +74,10 @@ void Output::Release()
         SDL_DestroyWindow(window);
     screens.Close();
     window = nullptr;
-    outputs = MonitorLayout { pictureWidth, pictureHeight };
+    driver.reset();
     input = InputTranslator {};
-    x11 = nullptr;
-    keyboards.Stop();
-    wayland = nullptr;
     gate = InputGate {};
     desktop = X11Desktop {};
-    spanned = false;
-    unmanaged = false;
     if (videoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted = false;
@@ -127,81 +105,8 @@ bool StepFailed(const char* step)
     return OpenFailed("%s failed: %s", step, SDL_GetError());
 }
 
-// A full-screen window on each of SDL's displays after the first; one that cannot be had leaves its output uncovered
-// rather than the others.
-void OpenFurtherOutputs(const PresentTarget& first)
-{
-    for (int display = 1; display < SDL_GetNumVideoDisplays(); ++display) {
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(display, &bounds) != 0)
-            continue;
-        SDL_Window* window = SDL_CreateWindow("ZU5", SDL_WINDOWPOS_UNDEFINED_DISPLAY(display),
-            SDL_WINDOWPOS_UNDEFINED_DISPLAY(display), bounds.w, bounds.h,
-            SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
-        if (window == nullptr)
-            continue;
-        PresentTarget target = first;
-        target.window = window;
-        auto present = std::make_unique<SharedMemoryPresent>(pictureWidth, pictureHeight);
-        if (!present->Open(target)) {
-            SDL_DestroyWindow(window);
-            continue;
-        }
-        Screen screen { window, std::move(present), bounds, pictureWidth, pictureHeight };
-        screen.layout.SetWindow(bounds.x, bounds.y, bounds.w, bounds.h);
-        output.screens.Add(std::move(screen));
-    }
-}
-
-// The plane of the outputs, from where SDL says each window's output lies.
-void LayOutOutputs()
-{
-    std::vector<SDL_Rect> bounds;
-    for (const Screen& each : output.screens.All())
-        bounds.push_back(each.bounds);
-    output.outputs.SetMonitors(bounds);
-    const SDL_Rect plane = output.outputs.Bounds();
-    output.outputs.SetWindow(plane.x, plane.y, plane.w, plane.h);
-}
-
-// A position in the surface of the window covering `bounds` as a position on the outputs' plane.
-void ToPlane(SDL_Event& event, const SDL_Rect& bounds)
-{
-    const SDL_Rect plane = output.outputs.Bounds();
-    if (event.type == SDL_MOUSEMOTION) {
-        event.motion.x += bounds.x - plane.x;
-        event.motion.y += bounds.y - plane.y;
-    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-        event.button.x += bounds.x - plane.x;
-        event.button.y += bounds.y - plane.y;
-    }
-}
-
-// Whether the X server is Xwayland, which learns where the pointer is only from its compositor: newer ones have an
-// extension of that name, and every one names its RandR outputs so.
-bool IsXwayland(::Display* display)
-{
-    int opcode = 0, event = 0, error = 0;
-    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) == True)
-        return true;
-    if (XQueryExtension(display, "RANDR", &opcode, &event, &error) != True)
-        return false;
-    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
-    if (resources == nullptr)
-        return false;
-    bool named = false;
-    for (int i = 0; i < resources->noutput && !named; ++i) {
-        XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[i]);
-        if (info == nullptr)
-            continue;
-        named = std::strncmp(info->name, "XWAYLAND", 8) == 0;
-        XRRFreeOutputInfo(info);
-    }
-    XRRFreeScreenResources(resources);
-    return named;
-}
-
-bool Open()
+// The display that answers, claimed, with what SDL is to be told before it opens it.
+bool SettleDisplay()
 {
     const DisplayChoice display = ChooseDisplay();
     if (!display.problem.empty()) {
@@ -231,7 +136,13 @@ bool Open()
     SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     // The window manager's close request arrives as a window event; SDL_QUIT then only comes from signals.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    TakeQuitSignalsAsCloseRequests();
+    process::TakeQuitSignalsAsCloseRequests();
+    return true;
+}
+
+// SDL's video on the desktop's driver, in pixels SDL can draw.
+bool StartVideo()
+{
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return OpenFailed("SDL cannot open the display: %s", SDL_GetError());
     output.videoStarted = true;
@@ -239,11 +150,18 @@ bool Open()
     EndDisplayProbe();
     // Failing the desktop's, SDL falls back on video drivers that show nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)
+    const bool x11 = std::strcmp(driver, "x11") == 0;
+    if (!x11 && std::strcmp(driver, "wayland") != 0)
         return OpenFailed("SDL cannot open the display: it found only its \"%s\" video driver", driver);
-    // Set once SDL has its connection, so that the loss of the server is zu5's to tell.
-    if (std::strcmp(driver, "x11") == 0)
-        WatchX11Connections();
+    // Over several monitors the window covers all of them, made full screen over them by a window manager that can,
+    // kept from one that cannot, so that it does not move it onto one.
+    const bool several = x11 && output.desktop.monitors.size() > 1;
+    const bool spanned = several && output.desktop.spansMonitors;
+    const bool unmanaged = several && output.desktop.managed && !output.desktop.spansMonitors;
+    if (x11)
+        output.driver = MakeX11Driver(OnHostWindow(), output.desktop, spanned, unmanaged);
+    else
+        output.driver = MakeWaylandDriver(pictureWidth, pictureHeight);
     const char* format = "";
     if (!DesktopDepthSupported(format)) {
         // A deep screen (30 bits of colour) has pixels that SDL has no format for.
@@ -254,8 +172,14 @@ bool Open()
         return OpenFailed(
             "the display's pixel format (%s) is not one SDL draws on; zu5 needs 15 bits per pixel or more", format);
     }
-    if (std::strcmp(driver, "x11") != 0)
+    if (!x11)
         output.desktop = X11Desktop {};
+    return true;
+}
+
+// The first window and its presenter, the path decided here once.
+bool OpenFirstScreen()
+{
     // A window of zu5's own starts as large as the whole display, so that it covers it even where no window manager
     // makes it full screen; it stays hidden until the layout maps the pointer to picture coordinates, so that no
     // motion escapes that.
@@ -265,14 +189,11 @@ bool Open()
     MonitorLayout layout { pictureWidth, pictureHeight };
     layout.SetMonitors(output.desktop.monitors);
     Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN;
-    // SDL's full screen covers one of its displays; over several monitors the window covers all of them, made full
-    // screen over them by a window manager that can, kept from one that cannot, so that it does not move it onto one.
+    // SDL's full screen covers one of its displays; over several monitors the window covers all of them.
     if (output.desktop.monitors.size() > 1) {
         bounds = layout.Bounds();
         flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-        output.spanned = output.desktop.spansMonitors;
-        output.unmanaged = output.desktop.managed && !output.desktop.spansMonitors;
-        if (output.unmanaged)
+        if (output.desktop.managed && !output.desktop.spansMonitors)
             SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
     }
     output.window = OnHostWindow() ? OpenHostWindow(request.hostWindow)
@@ -282,28 +203,10 @@ bool Open()
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     const bool known = SDL_GetWindowWMInfo(output.window, &info) == SDL_TRUE;
-    if (!OnHostWindow() && known && info.subsystem == SDL_SYSWM_X11) {
-        output.x11 = info.info.x11.display;
-        // The gate sees the server's key events before SDL's events made of them.
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    }
-    if (output.x11 != nullptr)
-        output.gate.ServedBy(IsXwayland(output.x11) ? InputGate::Server::xwayland : InputGate::Server::x11);
-    if (known && info.subsystem == SDL_SYSWM_WAYLAND) {
-        output.wayland = info.info.wl.display;
-        output.gate.ServedBy(InputGate::Server::wayland);
-        output.keyboards.Watch(output.wayland);
-    }
-
     PresentTarget target;
     target.window = output.window;
     target.hostWindow = OnHostWindow();
-    if (known && info.subsystem == SDL_SYSWM_X11) {
-        target.x11 = info.info.x11.display;
-        target.x11Window = info.info.x11.window;
-    }
-    target.wayland = output.wayland;
-    // The present path, decided here once.
+    output.driver->Attach(known ? &info : nullptr, target, output.gate);
     PresenterChoice choice = ChoosePresenter(target, pictureWidth, pictureHeight);
     if (choice.presenter == nullptr)
         return StepFailed(choice.failedStep);
@@ -313,10 +216,13 @@ bool Open()
     Screen first { output.window, std::move(choice.presenter), bounds, pictureWidth, pictureHeight };
     first.layout = layout;
     output.screens.Add(std::move(first));
-    if (choice.path == PresentPath::SharedMemory)
-        OpenFurtherOutputs(target);
-    LayOutOutputs();
+    output.driver->OpenFurtherScreens(output.screens, target, choice.path == PresentPath::SharedMemory);
     return true;
+}
+
+bool Open()
+{
+    return SettleDisplay() && StartVideo() && OpenFirstScreen();
 }
 
 // The layout follows the window wherever the window manager puts it.
@@ -334,51 +240,6 @@ LPARAM Position(int x, int y)
     return static_cast<LPARAM>((static_cast<DWORD>(y) & 0xFFFF) << 16 | (static_cast<DWORD>(x) & 0xFFFF));
 }
 
-// Where the pointer really is, in window coordinates, from the server's root coordinates.
-bool TruePointer(int& x, int& y)
-{
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-    unsigned mask = 0;
-    const int screen = DefaultScreen(output.x11);
-    if (!XQueryPointer(
-            output.x11, RootWindow(output.x11, screen), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
-        return false;
-    FollowWindow();
-    int left = 0, top = 0;
-    SDL_GetWindowPosition(output.window, &left, &top);
-    x = rootX - left;
-    y = rootY - top;
-    return true;
-}
-
-bool KeysDown(InputGate::Keys& down)
-{
-    char keys[32];
-    XQueryKeymap(output.x11, keys);
-    for (unsigned key = 0; key < 256; ++key)
-        down[key] = (static_cast<unsigned char>(keys[key / 8]) >> (key % 8) & 1) != 0;
-    return true;
-}
-
-// The keys down and the pointer where it is as the window comes up: the first gives the held keys, the second the
-// program's first position, which every later one is measured from.
-void AnchorInput()
-{
-    if (output.x11 == nullptr)
-        return;
-    InputGate::Keys held;
-    KeysDown(held);
-    output.gate.TakeKeyboard(held);
-    output.gate.QueryKeysWith(KeysDown);
-    output.gate.QueryPointerWith(TruePointer);
-    int x = 0, y = 0;
-    if (!TruePointer(x, y))
-        return;
-    output.gate.Anchor(x, y, output.screens.First().layout);
-    compat::PostInputMessage(WM_MOUSEMOVE, 0, Position(x, y));
-}
-
 void Show()
 {
     FollowWindow();
@@ -387,11 +248,9 @@ void Show()
         SDL_ShowCursor(pointerVisible ? SDL_ENABLE : SDL_DISABLE);
         for (const Screen& each : output.screens.All())
             SDL_ShowWindow(each.window);
-        if (output.spanned)
-            SpanMonitors(output.window, output.desktop);
-        if (output.unmanaged)
-            TakeKeyboard(output.window);
-        AnchorInput();
+        int x = 0, y = 0;
+        if (output.driver->Shown(output.screens, output.gate, x, y))
+            compat::PostInputMessage(WM_MOUSEMOVE, 0, Position(x, y));
     }
     // Black until the first picture, rather than whatever the window held; the surface paints its own.
     output.screens.First().presenter->Clear();
@@ -438,7 +297,7 @@ void Present(const BYTE* pixels, int width, int height, LONG pitch, const PALETT
 {
     if (output.window == nullptr || width < sdl::pictureWidth || height < sdl::pictureHeight)
         return;
-    sdl::CountPresent();
+    process::CountPresent();
     // The palette is read here and nowhere else, so each picture is shown whole with the entries it was finished with.
     const sdl::RowSpan rows = sdl::conversion.Update(pixels, pitch, palette);
     for (sdl::Screen& each : output.screens.All())
@@ -450,38 +309,22 @@ void PumpInput()
 {
     if (output.window == nullptr)
         return;
-    if (sdl::TakeQuitRequest())
+    if (process::TakeQuitRequest())
         compat::PostInputMessage(WM_CLOSE, 0, 0);
     SDL_PumpEvents();
-    // SDL ends a broken Wayland connection with a quit event, as if the user had asked.
-    sdl::CheckWaylandConnection(output.wayland);
-    // A keyboard that came to the seat was brought to type; its first key went before the window had it.
-    if (output.keyboards.Arrived())
+    if (output.driver->Pump())
         compat::PostInputMessage(WM_KEYDOWN, 0, 1);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_SYSWMEVENT) {
-            if (output.x11 != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11)
-                output.gate.NoteRaw(event.syswm.msg->msg.x11.event);
+            output.driver->NoteRaw(event, output.gate);
             continue;
         }
         sdl::Screen& screen = output.screens.Of(event);
         screen.presenter->Notice(event);
         sdl::FollowWindow();
-        if (output.wayland != nullptr) {
-            // Each window's positions are its own surface's; on the outputs' plane they are the pointer's.
-            sdl::ToPlane(event, screen.bounds);
-            if (!output.gate.Admit(event, output.outputs))
-                continue;
-        } else if (output.x11 != nullptr) {
-            if (!output.gate.Admit(event, output.screens.First().layout))
-                continue;
-        } else {
-            if (event.type == SDL_MOUSEMOTION)
-                output.screens.First().layout.ToPicture(event.motion.x, event.motion.y);
-            else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-                output.screens.First().layout.ToPicture(event.button.x, event.button.y);
-        }
+        if (!output.driver->Admit(event, screen, output.screens, output.gate))
+            continue;
         sdl::WindowMessage message;
         if (!output.input.Translate(event, message))
             continue;
@@ -506,11 +349,11 @@ void ShowMessageBox(const char* text, const char* caption)
         const SDL_MessageBoxData box
             = { SDL_MESSAGEBOX_INFORMATION, output.window, caption, text, 1, &button, sdl::MessageBoxColours() };
         int pressed = 0;
-        sdl::BeginMessageBox();
+        process::BeginMessageBox();
         const int shown = SDL_ShowMessageBox(&box, &pressed);
-        sdl::EndMessageBox();
+        process::EndMessageBox();
         // A signal that asked the program to end closed the box; it has been seen.
-        if (shown == 0 || sdl::QuitRequested())
+        if (shown == 0 || process::QuitRequested())
             return;
         std::fprintf(stderr, "zu5: SDL_ShowMessageBox failed: %s\n", SDL_GetError());
     }

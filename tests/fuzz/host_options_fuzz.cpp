@@ -43,7 +43,7 @@ void CheckWindowId(const std::string& text)
     unsigned long expected = 0;
     const bool named = ExpectedWindowId(text, expected);
     unsigned long id = 0;
-    const bool read = sdl::ParseWindowId(text, id);
+    const bool read = host::ParseWindowId(text, id);
     Require(read == named, "an id refused that strtoul reads, or read that it refuses");
     if (read)
         Require(id == expected, "an id read otherwise than strtoul reads it");
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& word : words)
         CheckWindowId(word);
 
-    const sdl::HostOptions options = sdl::ReadHostOptions(arguments, variable.c_str());
+    const host::HostOptions options = host::ReadHostOptions(arguments, variable.c_str());
     if (!options.error.empty())
         return 0;
     Require(options.words.size() <= arguments.size() + 1, "more words than were given");
@@ -82,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (named == nullptr && root && !variable.empty())
         named = &variable;
     unsigned long expected = 0;
-    Require((options.target == sdl::Target::HostWindow) == (named != nullptr), "a host window where none was named");
+    Require((options.target == host::Target::HostWindow) == (named != nullptr), "a host window where none was named");
     if (named != nullptr)
         Require(ExpectedWindowId(*named, expected) && options.window == expected, "not the window that was named");
-    if (options.target != sdl::Target::OwnWindow)
+    if (options.target != host::Target::OwnWindow)
         Require(!options.words.empty(), "a hack without an argument text");
     return 0;
 }

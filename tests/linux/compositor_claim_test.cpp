@@ -37,7 +37,7 @@ TEST(CompositorLockPath, NamedAfterTheCompositorsSocket)
         { "sub/wayland-1", "/run/user/1000", "" },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sdl::CompositorLockPath(c.display, c.runtime), c.path)
+        EXPECT_EQ(host::CompositorLockPath(c.display, c.runtime), c.path)
             << (c.display ? c.display : "(unset)") << " in " << (c.runtime ? c.runtime : "(unset)");
     }
 }
@@ -48,8 +48,8 @@ bool ClaimInChild()
 {
     const pid_t child = fork();
     if (child == 0) {
-        sdl::ReleaseCompositor();
-        _exit(sdl::ClaimCompositor() ? 0 : 1);
+        host::ReleaseCompositor();
+        _exit(host::ClaimCompositor() ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -63,9 +63,9 @@ TEST(CompositorClaim, HeldUntilReleasedOrTheHolderEnds)
     setenv("XDG_RUNTIME_DIR", directory, 1);
     setenv("WAYLAND_DISPLAY", "wayland-9", 1);
 
-    ASSERT_TRUE(sdl::ClaimCompositor());
+    ASSERT_TRUE(host::ClaimCompositor());
     EXPECT_FALSE(ClaimInChild());
-    sdl::ReleaseCompositor();
+    host::ReleaseCompositor();
     EXPECT_TRUE(ClaimInChild()) << "a released claim is free";
 
     // A holder killed outright leaves it free.
@@ -73,7 +73,7 @@ TEST(CompositorClaim, HeldUntilReleasedOrTheHolderEnds)
     ASSERT_EQ(pipe(ready), 0);
     const pid_t holder = fork();
     if (holder == 0) {
-        const char taken = sdl::ClaimCompositor() ? 1 : 0;
+        const char taken = host::ClaimCompositor() ? 1 : 0;
         (void)!write(ready[1], &taken, 1);
         pause();
         _exit(0);
@@ -81,19 +81,19 @@ TEST(CompositorClaim, HeldUntilReleasedOrTheHolderEnds)
     char taken = 0;
     ASSERT_EQ(read(ready[0], &taken, 1), 1);
     EXPECT_EQ(taken, 1);
-    EXPECT_FALSE(sdl::ClaimCompositor());
+    EXPECT_FALSE(host::ClaimCompositor());
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
-    EXPECT_TRUE(sdl::ClaimCompositor());
-    sdl::ReleaseCompositor();
+    EXPECT_TRUE(host::ClaimCompositor());
+    host::ReleaseCompositor();
     close(ready[0]);
     close(ready[1]);
 
     // Another compositor is another claim.
-    ASSERT_TRUE(sdl::ClaimCompositor());
+    ASSERT_TRUE(host::ClaimCompositor());
     setenv("WAYLAND_DISPLAY", "wayland-10", 1);
     EXPECT_TRUE(ClaimInChild());
-    sdl::ReleaseCompositor();
+    host::ReleaseCompositor();
 
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("XDG_RUNTIME_DIR");
@@ -114,10 +114,10 @@ public:
             close(release[1]);
             setenv("WAYLAND_DISPLAY", display.c_str(), 1);
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-            sdl::ReleaseCompositor();
+            host::ReleaseCompositor();
             char claimed = 'n';
             if (setgid(user) == 0 && setuid(user) == 0)
-                claimed = sdl::ClaimCompositor() ? 'y' : 'n';
+                claimed = host::ClaimCompositor() ? 'y' : 'n';
             (void)!write(result[1], &claimed, 1);
             char ignored;
             (void)!read(release[0], &ignored, 1);
@@ -185,7 +185,7 @@ TEST(CompositorClaim, HoldsWhateverStandsWhereItsLockGoes)
         fs::permissions(top, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         ASSERT_EQ(chown(runtime.c_str(), user, user), 0);
         fs::permissions(runtime, fs::perms::owner_all);
-        const fs::path lock = sdl::CompositorLockPath(c.display.c_str(), runtime.c_str());
+        const fs::path lock = host::CompositorLockPath(c.display.c_str(), runtime.c_str());
         ASSERT_EQ(lock.parent_path(), runtime);
         c.prepare(lock, outside);
         {

@@ -13,7 +13,7 @@ struct OptionsCase {
     std::string name;
     std::vector<std::string> arguments;
     const char* variable;
-    sdl::Target target;
+    host::Target target;
     unsigned long window;
     std::vector<std::string> words;
 };
@@ -28,14 +28,14 @@ class HostOptionsRead : public testing::TestWithParam<OptionsCase> { };
 TEST_P(HostOptionsRead, AsTheHostMeantThem)
 {
     const OptionsCase& c = GetParam();
-    const sdl::HostOptions options = sdl::ReadHostOptions(c.arguments, c.variable);
+    const host::HostOptions options = host::ReadHostOptions(c.arguments, c.variable);
     EXPECT_EQ(options.error, "");
     EXPECT_EQ(options.target, c.target);
     EXPECT_EQ(options.window, c.window);
     EXPECT_EQ(options.words, c.words);
 }
 
-using sdl::Target;
+using host::Target;
 using Words = std::vector<std::string>;
 
 INSTANTIATE_TEST_SUITE_P(Options, HostOptionsRead,
@@ -82,7 +82,7 @@ class HostOptionsRefused : public testing::TestWithParam<RefusedCase> { };
 TEST_P(HostOptionsRefused, WithTheReason)
 {
     const RefusedCase& c = GetParam();
-    EXPECT_EQ(sdl::ReadHostOptions(c.arguments, c.variable).error, c.error);
+    EXPECT_EQ(host::ReadHostOptions(c.arguments, c.variable).error, c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, HostOptionsRefused,

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compat/sdl/present/monitor_layout.h"
-#include "compat/sdl/x11_monitors.h"
+#include "compat/sdl/x11/monitors.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "compat/sdl/present/monitor_layout.h"
 #include "compat/sdl/present/picture_fit.h"
 #include "compat/sdl/present/present_conversion.h"
-#include "compat/sdl/server_scaled_present.h"
+#include "compat/sdl/x11/server_scaled_present.h"
 #include "tests/linux/x_display.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <vector>
 
-#include "compat/linux/tick_source.h"
+#include "compat/sdl/tick_source.h"
 
 namespace {
 

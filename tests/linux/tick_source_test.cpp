@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compat/linux/tick_source.h"
+#include "compat/sdl/tick_source.h"
 
 namespace {
 

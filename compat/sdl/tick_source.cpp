@@ -1,6 +1,6 @@
 // The tick count on Linux: the monotonic clock in steps of 20 ms, sleeping to the next step rather than answering
 // the same step again and again.
-#include "compat/linux/tick_source.h"
+#include "compat/sdl/tick_source.h"
 
 #include <time.h>
 

@@ -1,6 +1,6 @@
 // Monitors from RandR 1.5 (XRRGetMonitors, which also lists the monitors that `xrandr --setmonitor` made), Xinerama's
 // heads where the server has no RandR 1.5, and the whole screen where it has neither.
-#include "compat/sdl/x11_monitors.h"
+#include "compat/sdl/x11/monitors.h"
 
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>

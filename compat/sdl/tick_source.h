@@ -1,6 +1,6 @@
 // The tick count on Linux as a count that moves in steps of 20 ms, and the sleep that a loop on it takes between steps.
-#ifndef ZU5_COMPAT_LINUX_TICK_SOURCE_H
-#define ZU5_COMPAT_LINUX_TICK_SOURCE_H
+#ifndef ZU5_COMPAT_SDL_TICK_SOURCE_H
+#define ZU5_COMPAT_SDL_TICK_SOURCE_H
 
 #include <windows.h>
 

@@ -1,12 +1,12 @@
 // The opt-in present count: read from outside, so the program's own sources stay as they are.
-#include "compat/linux/present_count.h"
+#include "compat/process/present_count.h"
 
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace sdl {
+namespace process {
 
 namespace {
 
@@ -35,4 +35,4 @@ void CountPresent()
     ++presents;
 }
 
-} // namespace sdl
+} // namespace process

@@ -1,5 +1,7 @@
 // The picture scaled by the X server: a small image put where it changed, composited into each monitor's area.
-#include "compat/sdl/server_scaled_present.h"
+#include "compat/sdl/x11/server_scaled_present.h"
+
+#include <SDL_syswm.h>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -95,7 +97,15 @@ ServerScaledPresent::ServerScaledPresent(int pictureWidth, int pictureHeight)
 bool ServerScaledPresent::Open(const PresentTarget& target)
 {
     ::Display* display = target.x11;
-    const ::Window window = target.x11Window;
+    ::Window window = target.x11Window;
+    // A renderer tried on the window while the path was chosen may have made the X window over.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (target.window != nullptr && SDL_GetWindowWMInfo(target.window, &info) == SDL_TRUE
+        && info.subsystem == SDL_SYSWM_X11) {
+        display = info.info.x11.display;
+        window = info.info.x11.window;
+    }
     int eventBase = 0, errorBase = 0;
     if (display == nullptr || !XRenderQueryExtension(display, &eventBase, &errorBase)
         || !HasPixmapsOf32BitsAtDepth24(display))

@@ -1,5 +1,5 @@
 // The host's window taken over by SDL for its contents and its size alone; what SDL adds to it is taken away again.
-#include "compat/sdl/host_window.h"
+#include "compat/sdl/x11/host_window.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "compat/linux/x_errors.h"
+#include "compat/process/x_errors.h"
 
 namespace sdl {
 
@@ -54,12 +54,12 @@ SDL_Window* OpenHostWindow(unsigned long window)
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     const std::vector<Atom> hostProperties = Properties(own, hostWindow);
     // Xlib would end the process on an error about the window; here the take-over fails instead.
-    WatchErrors(hostWindow);
+    process::WatchErrors(hostWindow);
     SDL_Window* view = SDL_CreateWindowFrom(reinterpret_cast<const void*>(hostWindow));
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (view == nullptr || !SDL_GetWindowWMInfo(view, &info) || info.subsystem != SDL_SYSWM_X11) {
-        AbandonWatch();
+        process::AbandonWatch();
         XCloseDisplay(own);
         if (view != nullptr) {
             SDL_DestroyWindow(view);
@@ -70,7 +70,7 @@ SDL_Window* OpenHostWindow(unsigned long window)
     // What SDL asked of the window and was refused is undone below anyway; only the requests from here on tell
     // whether the window is still there.
     XSync(info.info.x11.display, False);
-    ForgetErrors();
+    process::ForgetErrors();
     // Of the window's events only its size and its lost contents are followed, whatever SDL asked for: the input
     // belongs to the host.
     XSelectInput(info.info.x11.display, hostWindow, StructureNotifyMask | ExposureMask);
@@ -81,9 +81,9 @@ SDL_Window* OpenHostWindow(unsigned long window)
                 XDeleteProperty(own, hostWindow, property);
     XSync(own, False);
     XCloseDisplay(own);
-    if (!StopWatching(info.info.x11.display)) {
+    if (!process::StopWatching(info.info.x11.display)) {
         SDL_DestroyWindow(view);
-        SDL_SetError("the host's window %s is gone", Hex(hostWindow).c_str());
+        SDL_SetError("the host's window %s is gone", process::Hex(hostWindow).c_str());
         return nullptr;
     }
     handlerBeforeDrawing = XSetErrorHandler(NoteWindowGone);

@@ -4,15 +4,15 @@
 // groups and the process dies. Until the compositor says otherwise, a keyboard is on its first layout, so that is the
 // one looked up here. A keyboard without a layout (no keymap yet) finds nothing. Built only against SDL 2.26, whose
 // Wayland keyboard makes that call; the definition, in the executable, comes before the library's for SDL's calls.
-#include <dlfcn.h>
 #include <xkbcommon/xkbcommon.h>
+
+#include "compat/sdl/wayland/library_lookup.h"
 
 extern "C" int xkb_keymap_key_get_syms_by_level(xkb_keymap* keymap, xkb_keycode_t key, xkb_layout_index_t layout,
     xkb_level_index_t level, const xkb_keysym_t** symbols)
 {
-    // The library's definition, by the version SDL asks for: the bare name would find this one again.
-    static const auto library = reinterpret_cast<decltype(&xkb_keymap_key_get_syms_by_level)>(
-        dlvsym(RTLD_NEXT, "xkb_keymap_key_get_syms_by_level", "V_0.5.0"));
+    static const auto library = sdl::LibraryFunction<decltype(&xkb_keymap_key_get_syms_by_level)>(
+        "xkb_keymap_key_get_syms_by_level");
     if (keymap == nullptr || library == nullptr) {
         *symbols = nullptr;
         return 0;

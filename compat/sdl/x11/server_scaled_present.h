@@ -1,8 +1,8 @@
 // Presenting on an X server that scales: the picture through its palette into a 640 x 480 image (shared with the
 // server where it can be, sent otherwise), put into a pixmap of zu5's own only where it changed, and scaled by the
 // server with RENDER's nearest filter into each monitor's area of the window. The bars are drawn once.
-#ifndef ZU5_COMPAT_SDL_SERVER_SCALED_PRESENT_H
-#define ZU5_COMPAT_SDL_SERVER_SCALED_PRESENT_H
+#ifndef ZU5_COMPAT_SDL_X11_SERVER_SCALED_PRESENT_H
+#define ZU5_COMPAT_SDL_X11_SERVER_SCALED_PRESENT_H
 
 #include <SDL.h>
 #include <X11/Xlib.h>

@@ -1,13 +1,13 @@
 // Xlib errors about one window, answered by the calls that caused them rather than by ending the process, which is
 // what Xlib does unless told otherwise.
-#ifndef ZU5_COMPAT_LINUX_X_ERRORS_H
-#define ZU5_COMPAT_LINUX_X_ERRORS_H
+#ifndef ZU5_COMPAT_PROCESS_X_ERRORS_H
+#define ZU5_COMPAT_PROCESS_X_ERRORS_H
 
 #include <X11/Xlib.h>
 
 #include <string>
 
-namespace sdl {
+namespace process {
 
 // From here on an error about `window` is noted instead of handled; any other goes to the handler before.
 void WatchErrors(unsigned long window);
@@ -21,6 +21,6 @@ void AbandonWatch();
 // The id as X tools write it.
 std::string Hex(unsigned long id);
 
-} // namespace sdl
+} // namespace process
 
 #endif

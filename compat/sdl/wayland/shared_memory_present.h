@@ -1,7 +1,7 @@
 // Presenting on a Wayland compositor where the processor draws: the picture fitted into shared-memory buffers of
 // zu5's own, attached to the window's surface with only the changed rectangles damaged.
-#ifndef ZU5_COMPAT_SDL_SHARED_MEMORY_PRESENT_H
-#define ZU5_COMPAT_SDL_SHARED_MEMORY_PRESENT_H
+#ifndef ZU5_COMPAT_SDL_WAYLAND_SHARED_MEMORY_PRESENT_H
+#define ZU5_COMPAT_SDL_WAYLAND_SHARED_MEMORY_PRESENT_H
 
 #include <SDL.h>
 

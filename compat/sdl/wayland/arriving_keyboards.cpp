@@ -1,6 +1,6 @@
 // The seats' capabilities, followed on a queue apart from SDL's: SDL reads the connection, and this queue's events
 // wait until Arrived() handles them.
-#include "compat/sdl/arriving_keyboards.h"
+#include "compat/sdl/wayland/arriving_keyboards.h"
 
 #include <wayland-client.h>
 

@@ -2,7 +2,7 @@
 // the display back on its usual way out. SIGHUP comes when the terminal it was started from closes and SIGQUIT from
 // the terminal's quit key; a screen saver asked to end by either must still give the screen back, so they are taken
 // like SIGTERM and SIGINT rather than ending the process where it stands.
-#include "compat/linux/quit_signals.h"
+#include "compat/process/quit_signals.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <csignal>
 
-#include "compat/sdl/message_box.h"
+#include "compat/process/forked_boxes.h"
 
-namespace sdl {
+namespace process {
 
 namespace {
 
@@ -33,8 +33,8 @@ void OnQuitSignal(int)
     // The start-up failure's box is open: the display is given back already, and the program would end with 0 once
     // the box closed. Ending here ends the box too, whatever shows it (a process forked to draw it, or the desktop's
     // dialog program that SDL tries next when that one is ended), so the message is never shown a second time.
-    if (sdl::MessageBoxShowing()) {
-        sdl::EndForkedMessageBoxes();
+    if (process::MessageBoxShowing()) {
+        process::EndForkedMessageBoxes();
         _exit(0);
     }
     quitPending = 1;
@@ -79,4 +79,4 @@ bool QuitRequested()
     return quitSeen != 0;
 }
 
-} // namespace sdl
+} // namespace process

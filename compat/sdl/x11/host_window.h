@@ -1,6 +1,6 @@
 // Drawing into a window that an X11 screen-saver host owns: SDL's view of it, for its contents and its size alone.
-#ifndef ZU5_COMPAT_SDL_HOST_WINDOW_H
-#define ZU5_COMPAT_SDL_HOST_WINDOW_H
+#ifndef ZU5_COMPAT_SDL_X11_HOST_WINDOW_H
+#define ZU5_COMPAT_SDL_X11_HOST_WINDOW_H
 
 #include <SDL.h>
 

@@ -2,8 +2,8 @@
 // remote desktop's, wtype's) that is the seat's first keyboard types its first key at once: the compositor sends that
 // key before the window's client has the keyboard the seat just gained, so the key never reaches it. The keyboard's
 // arrival is all the window can see of it.
-#ifndef ZU5_COMPAT_SDL_ARRIVING_KEYBOARDS_H
-#define ZU5_COMPAT_SDL_ARRIVING_KEYBOARDS_H
+#ifndef ZU5_COMPAT_SDL_WAYLAND_ARRIVING_KEYBOARDS_H
+#define ZU5_COMPAT_SDL_WAYLAND_ARRIVING_KEYBOARDS_H
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 // The Wayland present where the processor draws: SDL's own window surface there goes through OpenGL, which on the
 // processor costs a core. A few shared-memory buffers take the pictures in turn, since the compositor reads one until
 // it releases it; the one drawn next gets every picture pixel that changed since it was last drawn.
-#include "compat/sdl/shared_memory_present.h"
+#include "compat/sdl/wayland/shared_memory_present.h"
 
 #include <SDL_syswm.h>
 #include <sys/mman.h>

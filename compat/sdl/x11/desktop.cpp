@@ -1,7 +1,7 @@
 // The window manager's extended hints (_NET_SUPPORTING_WM_CHECK, _NET_SUPPORTED) read, and the full-screen requests
 // sent as the hints describe them: _NET_WM_STATE to add _NET_WM_STATE_FULLSCREEN, _NET_WM_FULLSCREEN_MONITORS with
 // the Xinerama indices of the topmost, bottommost, leftmost and rightmost monitors.
-#include "compat/sdl/x11_desktop.h"
+#include "compat/sdl/x11/desktop.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "compat/sdl/x11_monitors.h"
+#include "compat/sdl/x11/monitors.h"
 
 namespace sdl {
 

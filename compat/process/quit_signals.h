@@ -1,8 +1,8 @@
 // The signals that ask zu5 to end, turned into close requests; one that comes while a message box is shown ends it.
-#ifndef ZU5_COMPAT_LINUX_QUIT_SIGNALS_H
-#define ZU5_COMPAT_LINUX_QUIT_SIGNALS_H
+#ifndef ZU5_COMPAT_PROCESS_QUIT_SIGNALS_H
+#define ZU5_COMPAT_PROCESS_QUIT_SIGNALS_H
 
-namespace sdl {
+namespace process {
 
 // Takes SIGINT, SIGTERM, SIGHUP and SIGQUIT from here on; called again, it does nothing. It needs nothing but the C
 // library, so that it can run before any library's constructor. Until TakeQuitSignalsAsCloseRequests, one of them
@@ -16,6 +16,6 @@ bool TakeQuitRequest();
 // Whether one of them has arrived at all.
 bool QuitRequested();
 
-} // namespace sdl
+} // namespace process
 
 #endif

@@ -1,9 +1,9 @@
 // Watching Xlib's errors about one window for the calls that ask about it.
-#include "compat/linux/x_errors.h"
+#include "compat/process/x_errors.h"
 
 #include <cstdio>
 
-namespace sdl {
+namespace process {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string Hex(unsigned long id)
     return text;
 }
 
-} // namespace sdl
+} // namespace process

@@ -1,0 +1,66 @@
+// The guard around a message box that keeps a process forked to show it from outliving zu5: a signal that ends zu5
+// while a box is shown ends such processes too.
+#include "compat/process/forked_boxes.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace process {
+
+namespace {
+
+pid_t mainProcess = 0;
+volatile std::sig_atomic_t boxOpen = 0;
+// The child writes its process id here, so a signal can end it.
+int boxChildren[2] = { -1, -1 };
+
+// In the child of a fork made while a box is shown: it dies with this process, however that ends.
+void InForkedChild()
+{
+    if (!boxOpen)
+        return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != mainProcess)
+        _exit(0);
+    const pid_t self = getpid();
+    if (write(boxChildren[1], &self, sizeof self) != static_cast<ssize_t>(sizeof self))
+        _exit(0);
+}
+
+} // namespace
+
+void BeginMessageBox()
+{
+    if (mainProcess == 0) {
+        mainProcess = getpid();
+        if (pipe2(boxChildren, O_CLOEXEC | O_NONBLOCK) != 0)
+            boxChildren[0] = boxChildren[1] = -1;
+        pthread_atfork(nullptr, nullptr, InForkedChild);
+    }
+    boxOpen = 1;
+}
+
+void EndMessageBox()
+{
+    boxOpen = 0;
+    pid_t child = 0;
+    while (read(boxChildren[0], &child, sizeof child) == static_cast<ssize_t>(sizeof child)) { }
+}
+
+bool MessageBoxShowing()
+{
+    return boxOpen != 0;
+}
+
+void EndForkedMessageBoxes()
+{
+    pid_t child = 0;
+    while (read(boxChildren[0], &child, sizeof child) == static_cast<ssize_t>(sizeof child))
+        kill(child, SIGKILL);
+}
+
+} // namespace process

@@ -1,0 +1,20 @@
+// Around a message box: a process forked while the box is shown dies with this one, and a signal that ends this one
+// ends it at once.
+#ifndef ZU5_COMPAT_PROCESS_FORKED_BOXES_H
+#define ZU5_COMPAT_PROCESS_FORKED_BOXES_H
+
+namespace process {
+
+// Around SDL_ShowMessageBox: a process forked while the box is shown dies with this one, and writes its process id
+// where EndForkedMessageBoxes finds it.
+void BeginMessageBox();
+void EndMessageBox();
+
+// For a signal handler, so async-signal-safe: whether a box is being shown, and ending the processes forked to show
+// it.
+bool MessageBoxShowing();
+void EndForkedMessageBoxes();
+
+} // namespace process
+
+#endif

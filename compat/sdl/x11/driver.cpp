@@ -1,0 +1,170 @@
+// The X11 driver's own work: the server's keys and pointer for the input gate, its raw key events, the window
+// manager's hints over several monitors, and the end of the connection.
+#include "compat/sdl/driver.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cstring>
+
+#include "compat/sdl/display_loss.h"
+#include "compat/sdl/x11/desktop.h"
+
+namespace sdl {
+
+namespace {
+
+int XConnectionLost(Display*)
+{
+    DisplayLost("X server", "DISPLAY");
+}
+
+// Whether the X server is Xwayland, which learns where the pointer is only from its compositor: newer ones have an
+// extension of that name, and every one names its RandR outputs so.
+bool IsXwayland(::Display* display)
+{
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) == True)
+        return true;
+    if (XQueryExtension(display, "RANDR", &opcode, &event, &error) != True)
+        return false;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (resources == nullptr)
+        return false;
+    bool named = false;
+    for (int i = 0; i < resources->noutput && !named; ++i) {
+        XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (info == nullptr)
+            continue;
+        named = std::strncmp(info->name, "XWAYLAND", 8) == 0;
+        XRRFreeOutputInfo(info);
+    }
+    XRRFreeScreenResources(resources);
+    return named;
+}
+
+// The layout follows the window wherever the window manager puts it.
+void FollowWindow(Screen& screen)
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(screen.window, &x, &y);
+    SDL_GetWindowSize(screen.window, &width, &height);
+    screen.layout.SetWindow(x, y, width, height);
+}
+
+class X11Driver final : public Driver {
+public:
+    X11Driver(bool hostWindow, const X11Desktop& desktop, bool spanned, bool unmanaged)
+        : host_(hostWindow)
+        , desktop_(desktop)
+        , spanned_(spanned)
+        , unmanaged_(unmanaged)
+    {
+        // Set once SDL has its connection, so that the loss of the server is zu5's to tell.
+        XSetIOErrorHandler(XConnectionLost);
+    }
+
+    void Attach(const SDL_SysWMinfo* info, PresentTarget& target, InputGate& gate) override
+    {
+        if (info == nullptr || info->subsystem != SDL_SYSWM_X11)
+            return;
+        target.x11 = info->info.x11.display;
+        target.x11Window = info->info.x11.window;
+        // A host's window has its input told by the host.
+        if (host_)
+            return;
+        display_ = info->info.x11.display;
+        // The gate sees the server's key events before SDL's events made of them.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        gate.ServedBy(IsXwayland(display_) ? InputGate::Server::xwayland : InputGate::Server::x11);
+    }
+
+    void OpenFurtherScreens(Screens&, const PresentTarget&, bool) override { }
+
+    bool Shown(Screens& screens, InputGate& gate, int& x, int& y) override
+    {
+        Screen& first = screens.First();
+        if (spanned_)
+            SpanMonitors(first.window, desktop_);
+        if (unmanaged_)
+            TakeKeyboard(first.window);
+        if (display_ == nullptr)
+            return false;
+        // The keys down and the pointer where it is as the window comes up: the first gives the held keys, the
+        // second the program's first position, which every later one is measured from.
+        InputGate::Keys held;
+        KeysDown(held);
+        gate.TakeKeyboard(held);
+        gate.QueryKeysWith([this](InputGate::Keys& down) { return KeysDown(down); });
+        gate.QueryPointerWith(
+            [this, &screens](int& px, int& py) { return TruePointer(screens.First(), px, py); });
+        if (!TruePointer(first, x, y))
+            return false;
+        gate.Anchor(x, y, first.layout);
+        return true;
+    }
+
+    bool Pump() override { return false; }
+
+    void NoteRaw(const SDL_Event& event, InputGate& gate) override
+    {
+        if (display_ != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11)
+            gate.NoteRaw(event.syswm.msg->msg.x11.event);
+    }
+
+    bool Admit(SDL_Event& event, const Screen& screen, Screens&, InputGate& gate) override
+    {
+        if (display_ != nullptr)
+            return gate.Admit(event, screen.layout);
+        if (event.type == SDL_MOUSEMOTION)
+            screen.layout.ToPicture(event.motion.x, event.motion.y);
+        else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+            screen.layout.ToPicture(event.button.x, event.button.y);
+        return true;
+    }
+
+private:
+    // Where the pointer really is, in window coordinates, from the server's root coordinates.
+    bool TruePointer(Screen& screen, int& x, int& y)
+    {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned mask = 0;
+        const int number = DefaultScreen(display_);
+        if (!XQueryPointer(
+                display_, RootWindow(display_, number), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+            return false;
+        FollowWindow(screen);
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(screen.window, &left, &top);
+        x = rootX - left;
+        y = rootY - top;
+        return true;
+    }
+
+    bool KeysDown(InputGate::Keys& down)
+    {
+        char keys[32];
+        XQueryKeymap(display_, keys);
+        for (unsigned key = 0; key < 256; ++key)
+            down[key] = (static_cast<unsigned char>(keys[key / 8]) >> (key % 8) & 1) != 0;
+        return true;
+    }
+
+    bool host_;
+    X11Desktop desktop_;
+    bool spanned_;
+    bool unmanaged_;
+    // SDL's connection, on a window of zu5's own.
+    ::Display* display_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Driver> MakeX11Driver(bool hostWindow, const X11Desktop& desktop, bool spanned, bool unmanaged)
+{
+    return std::make_unique<X11Driver>(hostWindow, desktop, spanned, unmanaged);
+}
+
+} // namespace sdl
