@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "compat/sdl/present/surface_present.h"
-#include "compat/sdl/wayland/shared_memory_present.h"
 #include "compat/sdl/texture_presenter.h"
+#include "compat/sdl/wayland/shared_memory_present.h"
 
 namespace sdl {
 
