@@ -93,8 +93,10 @@ public:
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         gate.ServedBy(IsXwayland(display_) ? InputGate::Server::xwayland : InputGate::Server::x11);
         // Monitors that come, go or change, and the screen's size, are told as the screen's change.
+        // Without RandR (Xinerama's heads) there is nothing to follow, and libXrandr asked anything there keeps a
+        // record of the missing extension that is never given back.
         int error = 0;
-        if (XRRQueryExtension(display_, &randrEvents_, &error) == True)
+        if (desktop_.randr && XRRQueryExtension(display_, &randrEvents_, &error) == True)
             XRRSelectInput(display_, DefaultRootWindow(display_), RRScreenChangeNotifyMask);
         else
             randrEvents_ = -1;
@@ -126,7 +128,7 @@ public:
 
     bool Pump(Screens& screens, InputGate& gate) override
     {
-        if (display_ == nullptr)
+        if (display_ == nullptr || randrEvents_ < 0)
             return false;
         // A monitor made or taken away by RRSetMonitor or RRDeleteMonitor (xrandr --setmonitor) is told to no client,
         // so the monitors are also asked for now and then.
