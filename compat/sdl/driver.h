@@ -28,9 +28,9 @@ public:
     // As the windows show: what the window manager is asked, and where the keys are; true with the pointer's first
     // position in the first window where the server tells it.
     virtual bool Shown(Screens& screens, InputGate& gate, int& x, int& y) = 0;
-    // Before each batch of events: ends the process on a lost connection; true where a keyboard arrived whose first
-    // key the window missed.
-    virtual bool Pump() = 0;
+    // Before each batch of events: ends the process on a lost connection, and follows the monitors where they
+    // changed; true where a keyboard arrived whose first key the window missed.
+    virtual bool Pump(Screens& screens, InputGate& gate) = 0;
     // An event of the driver's own, read before SDL's events made of it.
     virtual void NoteRaw(const SDL_Event& event, InputGate& gate) = 0;
     // Takes `event`, which came to `screen`, into picture coordinates; false where the gate keeps it back.

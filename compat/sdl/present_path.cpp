@@ -5,9 +5,9 @@
 #include <initializer_list>
 
 #include "compat/sdl/present/surface_present.h"
+#include "compat/sdl/texture_presenter.h"
 #include "compat/sdl/wayland/shared_memory_present.h"
 #include "compat/sdl/x11/server_scaled_present.h"
-#include "compat/sdl/texture_presenter.h"
 
 namespace sdl {
 

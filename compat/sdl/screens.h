@@ -14,8 +14,8 @@
 namespace sdl {
 
 struct Screen {
-    Screen(SDL_Window* shown, std::unique_ptr<Presenter> drawing, const SDL_Rect& at, int pictureWidth,
-        int pictureHeight)
+    Screen(
+        SDL_Window* shown, std::unique_ptr<Presenter> drawing, const SDL_Rect& at, int pictureWidth, int pictureHeight)
         : window(shown)
         , presenter(std::move(drawing))
         , layout(pictureWidth, pictureHeight)

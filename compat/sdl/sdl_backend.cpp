@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "compat/backend.h"
-#include "compat/process/present_count.h"
 #include "compat/process/forked_boxes.h"
+#include "compat/process/present_count.h"
 #include "compat/process/quit_signals.h"
 #include "compat/sdl/desktop_depth.h"
 #include "compat/sdl/display_choice.h"
@@ -312,7 +312,7 @@ void PumpInput()
     if (process::TakeQuitRequest())
         compat::PostInputMessage(WM_CLOSE, 0, 0);
     SDL_PumpEvents();
-    if (output.driver->Pump())
+    if (output.driver->Pump(output.screens, output.gate))
         compat::PostInputMessage(WM_KEYDOWN, 0, 1);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {

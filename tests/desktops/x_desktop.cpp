@@ -130,6 +130,8 @@ XDesktop::XDesktop(int width, int height, const std::vector<ScreenRect>& monitor
         problem_ = xinerama ? "Xorg did not start" : "Xvfb did not start";
         return;
     }
+    width_ = width;
+    height_ = height;
     monitors_ = monitors.empty() ? std::vector<ScreenRect> { { 0, 0, width, height } } : monitors;
     char pattern[] = "/tmp/zu5-desktop-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
@@ -176,6 +178,27 @@ bool XDesktop::SetMonitors(const std::vector<ScreenRect>& monitors)
             return false;
         }
     }
+    made_ = monitors.size();
+    return true;
+}
+
+bool XDesktop::ChangeMonitors(const std::vector<ScreenRect>& monitors)
+{
+    if (xvfb_ == nullptr) {
+        problem_ = "monitors change only on Xvfb";
+        return false;
+    }
+    for (std::size_t i = 0; i < made_; ++i) {
+        std::string output;
+        if (RunTool({ ZU5_XRANDR, "--delmonitor", "zu5-" + std::to_string(i) }, Server().Environment(), output) != 0) {
+            problem_ = "xrandr --delmonitor zu5-" + std::to_string(i) + " failed";
+            return false;
+        }
+    }
+    made_ = 0;
+    if (!SetMonitors(monitors))
+        return false;
+    monitors_ = monitors.empty() ? std::vector<ScreenRect> { { 0, 0, width_, height_ } } : monitors;
     return true;
 }
 

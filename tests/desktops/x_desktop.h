@@ -39,6 +39,9 @@ public:
     const XvfbServer& Server() const { return xorg_ != nullptr ? xorg_->Server() : *xvfb_; }
     // The monitors the user looks at: those given, or the whole screen.
     const std::vector<ScreenRect>& Monitors() const { return monitors_; }
+    // Takes RandR's monitors away and makes `monitors` (none: the screen's own, one) instead, while clients run;
+    // false with Problem() saying why. Only on Xvfb.
+    bool ChangeMonitors(const std::vector<ScreenRect>& monitors);
 
 private:
     bool SetMonitors(const std::vector<ScreenRect>& monitors);
@@ -47,6 +50,10 @@ private:
     std::unique_ptr<XvfbServer> xvfb_;
     std::unique_ptr<XineramaServer> xorg_;
     std::vector<ScreenRect> monitors_;
+    // The number of monitors made so far, named zu5-0 onwards.
+    std::size_t made_ = 0;
+    int width_ = 0;
+    int height_ = 0;
     std::string home_;
     std::unique_ptr<ChildProcess> bus_;
     std::unique_ptr<ChildProcess> manager_;

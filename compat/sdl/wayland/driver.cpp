@@ -65,7 +65,7 @@ public:
 
     bool Shown(Screens&, InputGate&, int&, int&) override { return false; }
 
-    bool Pump() override
+    bool Pump(Screens&, InputGate&) override
     {
         // SDL ends a broken Wayland connection with a quit event, as if the user had asked.
         if (display_ != nullptr && wl_display_get_error(display_) != 0)

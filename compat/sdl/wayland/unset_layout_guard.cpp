@@ -11,8 +11,8 @@
 extern "C" int xkb_keymap_key_get_syms_by_level(xkb_keymap* keymap, xkb_keycode_t key, xkb_layout_index_t layout,
     xkb_level_index_t level, const xkb_keysym_t** symbols)
 {
-    static const auto library = sdl::LibraryFunction<decltype(&xkb_keymap_key_get_syms_by_level)>(
-        "xkb_keymap_key_get_syms_by_level");
+    static const auto library
+        = sdl::LibraryFunction<decltype(&xkb_keymap_key_get_syms_by_level)>("xkb_keymap_key_get_syms_by_level");
     if (keymap == nullptr || library == nullptr) {
         *symbols = nullptr;
         return 0;

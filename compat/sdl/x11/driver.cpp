@@ -7,9 +7,12 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "compat/sdl/display_loss.h"
 #include "compat/sdl/x11/desktop.h"
+#include "compat/sdl/x11/monitors.h"
 
 namespace sdl {
 
@@ -42,6 +45,17 @@ bool IsXwayland(::Display* display)
     }
     XRRFreeScreenResources(resources);
     return named;
+}
+
+bool Same(const std::vector<SDL_Rect>& one, const std::vector<SDL_Rect>& other)
+{
+    if (one.size() != other.size())
+        return false;
+    for (std::size_t i = 0; i < one.size(); ++i) {
+        if (!SDL_RectEquals(&one[i], &other[i]))
+            return false;
+    }
+    return true;
 }
 
 // The layout follows the window wherever the window manager puts it.
@@ -78,6 +92,14 @@ public:
         // The gate sees the server's key events before SDL's events made of them.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         gate.ServedBy(IsXwayland(display_) ? InputGate::Server::xwayland : InputGate::Server::x11);
+        // Monitors that come, go or change, and the screen's size, are told as the screen's change.
+        // Without RandR (Xinerama's heads) there is nothing to follow, and libXrandr asked anything there keeps a
+        // record of the missing extension that is never given back.
+        int error = 0;
+        if (desktop_.randr && XRRQueryExtension(display_, &randrEvents_, &error) == True)
+            XRRSelectInput(display_, DefaultRootWindow(display_), RRScreenChangeNotifyMask);
+        else
+            randrEvents_ = -1;
     }
 
     void OpenFurtherScreens(Screens&, const PresentTarget&, bool) override { }
@@ -97,20 +119,44 @@ public:
         KeysDown(held);
         gate.TakeKeyboard(held);
         gate.QueryKeysWith([this](InputGate::Keys& down) { return KeysDown(down); });
-        gate.QueryPointerWith(
-            [this, &screens](int& px, int& py) { return TruePointer(screens.First(), px, py); });
+        gate.QueryPointerWith([this, &screens](int& px, int& py) { return TruePointer(screens.First(), px, py); });
         if (!TruePointer(first, x, y))
             return false;
         gate.Anchor(x, y, first.layout);
         return true;
     }
 
-    bool Pump() override { return false; }
+    bool Pump(Screens& screens, InputGate& gate) override
+    {
+        if (display_ == nullptr || randrEvents_ < 0)
+            return false;
+        // A monitor made or taken away by RRSetMonitor or RRDeleteMonitor (xrandr --setmonitor) is told to no client,
+        // so the monitors are also asked for now and then.
+        const Uint32 now = SDL_GetTicks();
+        if (SDL_TICKS_PASSED(now, askedAt_ + askTime)) {
+            askedAt_ = now;
+            monitorsChanged_ = true;
+        }
+        if (monitorsChanged_) {
+            monitorsChanged_ = false;
+            std::vector<SDL_Rect> monitors = ReadMonitors(display_, DefaultScreen(display_));
+            if (!Same(monitors, desktop_.monitors))
+                FollowMonitors(screens.First(), gate, std::move(monitors));
+        }
+        return false;
+    }
 
     void NoteRaw(const SDL_Event& event, InputGate& gate) override
     {
-        if (display_ != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11)
-            gate.NoteRaw(event.syswm.msg->msg.x11.event);
+        if (display_ == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+            return;
+        XEvent raw = event.syswm.msg->msg.x11.event;
+        if (randrEvents_ >= 0 && raw.type == randrEvents_ + RRScreenChangeNotify) {
+            XRRUpdateConfiguration(&raw);
+            monitorsChanged_ = true;
+            return;
+        }
+        gate.NoteRaw(raw);
     }
 
     bool Admit(SDL_Event& event, const Screen& screen, Screens&, InputGate& gate) override
@@ -125,6 +171,29 @@ public:
     }
 
 private:
+    // The window over every monitor there is now, each with the picture fitted into it; the pointer, which stayed
+    // where it was, continues from where the program last heard it.
+    void FollowMonitors(Screen& screen, InputGate& gate, std::vector<SDL_Rect> monitors)
+    {
+        desktop_.monitors = std::move(monitors);
+        screen.layout.SetMonitors(desktop_.monitors);
+        const SDL_Rect bounds = screen.layout.Bounds();
+        // SDL's full screen keeps to one monitor; over several the window is as large as all of them.
+        if ((SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN) != 0)
+            SDL_SetWindowFullscreen(screen.window, 0);
+        SDL_SetWindowBordered(screen.window, SDL_FALSE);
+        SDL_SetWindowPosition(screen.window, bounds.x, bounds.y);
+        SDL_SetWindowSize(screen.window, bounds.w, bounds.h);
+        if (desktop_.spansMonitors)
+            SpanMonitors(screen.window, desktop_);
+        XSync(display_, False);
+        int x = 0, y = 0;
+        if (!TruePointer(screen, x, y))
+            return;
+        screen.layout.ToPicture(x, y);
+        gate.Rebase(x, y);
+    }
+
     // Where the pointer really is, in window coordinates, from the server's root coordinates.
     bool TruePointer(Screen& screen, int& x, int& y)
     {
@@ -158,6 +227,12 @@ private:
     bool unmanaged_;
     // SDL's connection, on a window of zu5's own.
     ::Display* display_ = nullptr;
+    // RandR's first event number; -1 without RandR.
+    int randrEvents_ = -1;
+    bool monitorsChanged_ = false;
+    // How often the monitors are asked for, in ms, and when they last were.
+    static constexpr Uint32 askTime = 250;
+    Uint32 askedAt_ = 0;
 };
 
 } // namespace

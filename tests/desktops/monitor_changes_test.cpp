@@ -1,0 +1,70 @@
+// Monitors that change while zu5 runs: each monitor there is then shows the frame fitted into it, and the change is no
+// input that ends it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/desktops/saver_on_desktop.h"
+#include "tests/desktops/x_desktop.h"
+#include "tests/linux/x_display.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ChangeCase {
+    const char* name;
+    int width;
+    int height;
+    // Before and after; none: the screen's own monitor.
+    std::vector<ScreenRect> before;
+    std::vector<ScreenRect> after;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MonitorsChange : public testing::TestWithParam<ChangeCase> { };
+
+TEST_P(MonitorsChange, EveryMonitorThenShowsTheFrameAndAKeyStillEndsIt)
+{
+    const ChangeCase& c = GetParam();
+    XDesktop desktop(c.width, c.height, c.before, WindowManager::none);
+    ASSERT_TRUE(desktop.Ready()) << desktop.Problem();
+    ASSERT_TRUE(PlacePointer(desktop.Server(), 100, 100));
+    SaverOnDesktop saver(desktop);
+    ASSERT_TRUE(saver.Launch());
+    std::string why;
+    ASSERT_TRUE(saver.WaitForSceneOnEveryMonitor(why)) << "before the change: " << why;
+    ASSERT_TRUE(desktop.ChangeMonitors(c.after)) << desktop.Problem();
+    EXPECT_TRUE(saver.WaitForSceneOnEveryMonitor(why)) << "after the change: " << why;
+    EXPECT_EQ(saver.Program().WaitForExit(2s), std::nullopt)
+        << "the change ended it; its errors: " << saver.Program().Errors();
+    ASSERT_TRUE(Xdotool(desktop.Server(), { "key", "a" }));
+    EXPECT_EQ(saver.Program().WaitForExit(10s), 0) << saver.Program().Errors();
+}
+
+const std::vector<ScreenRect> left { { 0, 0, 1280, 1024 } };
+const std::vector<ScreenRect> sideBySide { { 0, 0, 1280, 1024 }, { 1280, 0, 1280, 1024 } };
+const std::vector<ScreenRect> smallBesideWide { { 0, 0, 1024, 768 }, { 1024, 0, 1536, 1024 } };
+
+INSTANTIATE_TEST_SUITE_P(Monitors, MonitorsChange,
+    testing::Values(
+        // One monitor comes beside the one there was, where the desktop showed.
+        ChangeCase { "OneAdded", 2560, 1024, left, sideBySide },
+        // Of two, one goes: the picture is on the one left only.
+        ChangeCase { "OneRemoved", 2560, 1024, sideBySide, left },
+        // Both made monitors go: the screen is one monitor again, with one picture.
+        ChangeCase { "BothRemoved", 2560, 1024, sideBySide, {} },
+        // The whole screen split by a seam: no picture across it.
+        ChangeCase { "SplitInTwo", 2560, 1024, {}, sideBySide },
+        // Monitors of other sizes in their place.
+        ChangeCase { "OthersInTheirPlace", 2560, 1024, sideBySide, smallBesideWide }),
+    [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+} // namespace
