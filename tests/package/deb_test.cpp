@@ -1,7 +1,7 @@
-// The Debian packages from `cpack -G DEB` in a release-preset build of the test's own: what each installs, the
-// dependencies and description it declares, its stripped and hardened binaries, lintian's verdict on both (with a
-// publisher's Maintainer and with the default), the manual pages, and the display hack from the package drawing into
-// a host's window.
+// The Debian packages that the test command makes with `cpack -G DEB` in an optimized build of its own (scripts/test):
+// what each installs, the dependencies and description it declares, its stripped and hardened binaries, lintian's
+// verdict on both (with a publisher's Maintainer and with the default), the manual pages, and the display hack from
+// the package drawing into a host's window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto buildTime = std::chrono::minutes(10);
+// The publisher's Maintainer that scripts/test configures for the packages in its "published" folder.
 const std::string testMaintainer = "ZU5 package test <zu5-package-test@example.org>";
 const std::string defaultMaintainer = "The ZU5 developers";
 
@@ -42,24 +42,13 @@ testing::AssertionResult Runs(const std::vector<std::string>& argv, std::string&
     return testing::AssertionFailure() << argv[0] << " " << (argv.size() > 1 ? argv[1] : "") << " failed: " << output;
 }
 
-// Configures the package build with `maintainer`, builds it and packs both packages into `folder` under the build.
-testing::AssertionResult MakePackages(const std::string& maintainer, const std::string& folder, Packages& packages)
+// The two packages in `folder` of the test command's package build, as it left them.
+testing::AssertionResult FindPackages(const std::string& folder, Packages& packages)
 {
-    const std::string build = ZU5_PACKAGE_BUILD_DIR;
-    std::string output;
-    testing::AssertionResult made = Runs({ ZU5_CMAKE, "-S", ZU5_SOURCE_DIR, "--preset", "release", "-B", build,
-                                            "-DZU5_BENCH=OFF", "-DZU5_PACKAGE_MAINTAINER=" + maintainer },
-        output, buildTime);
-    if (made)
-        made = Runs({ ZU5_CMAKE, "--build", build, "-j", "4" }, output, buildTime);
-    const std::string out = build + "/" + folder;
-    std::filesystem::remove_all(out);
-    if (made)
-        made = Runs({ ZU5_CPACK, "-G", "DEB", "--config", build + "/CPackConfig.cmake", "-B", out }, output, buildTime);
-    if (!made)
-        return made;
+    const std::filesystem::path out = std::filesystem::path(ZU5_PACKAGES_DIR) / folder;
     packages = {};
-    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(out, error)) {
         const std::string name = entry.path().filename();
         if (name.rfind("zu5_", 0) == 0 && entry.path().extension() == ".deb")
             packages.saver = entry.path();
@@ -67,8 +56,19 @@ testing::AssertionResult MakePackages(const std::string& maintainer, const std::
             packages.frames = entry.path();
     }
     if (packages.saver.empty() || packages.frames.empty())
-        return testing::AssertionFailure() << "cpack did not write zu5_*.deb and zu5-frames_*.deb into " << out;
+        return testing::AssertionFailure() << "no zu5_*.deb and zu5-frames_*.deb in " << out.string()
+                                           << ": the test command (scripts/test) makes them before it runs the tests";
     return testing::AssertionSuccess();
+}
+
+// A folder of the running test's own for what it unpacks and writes, emptied: the tests run side by side.
+std::filesystem::path Scratch(const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(ZU5_PACKAGE_SCRATCH_DIR)
+        / testing::UnitTest::GetInstance()->current_test_info()->name() / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 std::string Field(const std::string& package, const char* name)
@@ -82,9 +82,7 @@ std::string Field(const std::string& package, const char* name)
 
 std::string Unpacked(const std::string& package, const std::string& name)
 {
-    const std::string root = std::string(ZU5_PACKAGE_BUILD_DIR) + "/unpacked/" + name;
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
+    const std::string root = Scratch("unpacked/" + name);
     std::string output;
     EXPECT_TRUE(Runs({ ZU5_DPKG_DEB, "-x", package, root }, output));
     return root;
@@ -105,7 +103,7 @@ std::string LintianFindings(const Packages& packages)
 
 class DebianPackages : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(MakePackages(testMaintainer, "packages", packages)); }
+    void SetUp() override { ASSERT_TRUE(FindPackages("published", packages)); }
     Packages packages;
 };
 
@@ -217,13 +215,13 @@ TEST_F(DebianPackages, LintianFindsNothingWithAPublishersMaintainer)
 // Without an address the Maintainer is malformed to lintian; the overrides installed with the default say why.
 TEST_F(DebianPackages, LintianFindsNothingWithTheDefaultMaintainer)
 {
-    Packages published;
-    ASSERT_TRUE(MakePackages(defaultMaintainer, "packages-default", published));
-    EXPECT_EQ(Field(published.saver, "Maintainer"), defaultMaintainer);
+    Packages byDefault;
+    ASSERT_TRUE(FindPackages("default", byDefault));
+    EXPECT_EQ(Field(byDefault.saver, "Maintainer"), defaultMaintainer);
     std::string files;
-    ASSERT_TRUE(Runs({ ZU5_DPKG_DEB, "-c", published.saver }, files));
+    ASSERT_TRUE(Runs({ ZU5_DPKG_DEB, "-c", byDefault.saver }, files));
     EXPECT_NE(files.find("./usr/share/lintian/overrides/zu5\n"), std::string::npos) << files;
-    EXPECT_EQ(LintianFindings(published), "");
+    EXPECT_EQ(LintianFindings(byDefault), "");
 }
 
 TEST_F(DebianPackages, TheHackFromThePackageDrawsInTheHostsWindow)
@@ -293,9 +291,7 @@ TEST_F(DebianPackages, TheReadmesInstallStepsWorkAsWritten)
         GTEST_SKIP() << "apt-get install is run as root here";
 
     // The packages where the README's command looks for them, and apt told to simulate what it would do.
-    const std::filesystem::path scratch = std::string(ZU5_PACKAGE_BUILD_DIR) + "/readme-install";
-    std::filesystem::remove_all(scratch);
-    std::filesystem::create_directories(scratch);
+    const std::filesystem::path scratch = Scratch("readme-install");
     std::filesystem::create_directory_symlink(std::filesystem::path(packages.saver).parent_path(), scratch / "build-release");
     std::ofstream(scratch / "apt.conf") << "APT::Get::Simulate \"true\";\n";
     EXPECT_EQ(RunTool({ "/bin/sh", "-c", "cd '" + scratch.string() + "' && " + install },
