@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/desktops/ending_time.h"
+#include "tests/linux/test_times.h"
 #include "tests/desktops/sway_session.h"
 
 using namespace std::chrono_literals;
@@ -73,7 +73,7 @@ void RunUntil(SwaySession& session, std::pair<int, int> pointer, Input input)
         ASSERT_TRUE(session.Input().Pointer(pointer.first + 30, pointer.second + 5));
         ASSERT_TRUE(session.Input().Pointer(pointer.first + 60, pointer.second + 10));
     }
-    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().WaitForExit(inputEndingTime), 0) << zu5.Run().Errors();
 }
 
 class OnXwayland : public testing::TestWithParam<Input> { };
@@ -119,9 +119,9 @@ TEST(HeldKeysOnXwayland, EndNothingUntilPressedAgain)
     ASSERT_EQ(zu5.Run().WaitForExit(2s), std::nullopt) << "ended while the keys were held";
     ASSERT_TRUE(session.Input().Key(keysymA, false));
     ASSERT_TRUE(session.Input().Key(keysymShift, false));
-    ASSERT_EQ(zu5.Run().WaitForExit(endingTime), std::nullopt) << "ended when the keys were released";
+    ASSERT_EQ(zu5.Run().WaitForExit(inputEndingTime), std::nullopt) << "ended when the keys were released";
     ASSERT_TRUE(session.Input().Tap(keysymA));
-    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().WaitForExit(inputEndingTime), 0) << zu5.Run().Errors();
 }
 
 } // namespace

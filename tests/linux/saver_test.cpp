@@ -12,15 +12,12 @@
 #include "tests/linux/child_process.h"
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/x_display.h"
+#include "tests/linux/test_times.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// How long a program that should go on running is watched for ending.
-constexpr auto endingTime = 1s;
-// Start-up under a loaded machine: the server, SDL and the first frames.
-constexpr auto startUpTime = 20s;
 
 struct Screen {
     int width;
@@ -65,29 +62,28 @@ public:
     WindowWatch& Watch() { return *watch_; }
     ChildProcess& Program() { return *program_; }
 
-    // Waits until the screen shows a frame of the scene; the path rows it shows, or nullopt with `why`.
+    // Waits until the screen shows the scene, moving; the path rows it showed last, or nullopt with `why`.
     std::optional<std::pair<int, int>> WaitForScene(std::string& why)
     {
-        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-        while (std::chrono::steady_clock::now() < deadline) {
+        const auto look = [this](std::string& wrong) -> std::optional<std::pair<int, int>> {
             ScreenImage image;
-            if (!TakeScreenshot(server_, image, why))
+            if (!TakeScreenshot(server_, image, wrong))
                 return std::nullopt;
             if (image.width != screen_.width || image.height != screen_.height) {
-                why = "the screenshot is " + std::to_string(image.width) + " x " + std::to_string(image.height);
+                wrong = "the screenshot is " + std::to_string(image.width) + " x " + std::to_string(image.height);
                 return std::nullopt;
             }
-            if (auto picture = PictureOnScreen(image, screen_.placement, why)) {
+            if (auto picture = PictureOnScreen(image, screen_.placement, wrong)) {
                 if (auto rows = ShownRows(*picture))
                     return rows;
-                why = "the picture is not the scene for any pair of path rows";
+                wrong = "the picture is not the scene for any pair of path rows";
             }
-            if (program_->WaitForExit(100ms)) {
-                why = "zu5 ended before showing the scene; its errors: " + program_->Errors();
-                return std::nullopt;
-            }
-        }
-        return std::nullopt;
+            return std::nullopt;
+        };
+        const auto seen = WaitForMovingScene(SingleLook(look), *program_, std::chrono::steady_clock::now() + sceneShowingTime, why);
+        if (!seen)
+            return std::nullopt;
+        return seen->rows.front();
     }
 
 private:
@@ -208,7 +204,7 @@ TEST_P(KeepsRunningOn, AndAKeyEndsItAfterwards)
     Saver saver(GetParam().screen, GetParam().pointer);
     ASSERT_TRUE(SceneShown(saver));
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
-    ASSERT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended by " << GetParam().name;
+    ASSERT_EQ(saver.Program().WaitForExit(inputHeardTime), std::nullopt) << "ended by " << GetParam().name;
     ASSERT_TRUE(Xdotool(saver.Server(), {"key", "a"}));
     EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
 }
@@ -299,11 +295,11 @@ TEST(StartUpFailureMessage, WaitsForTheBoxToBeClosed)
     Saver saver(plainScreen);
     ASSERT_TRUE(saver.Launch({"/s"}, {{"SDL_VIDEODRIVER", "zu5-no-such-driver"}}));
     unsigned long box = 0;
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
     while (box == 0 && std::chrono::steady_clock::now() < deadline && !saver.Program().WaitForExit(50ms))
         box = saver.Watch().FindShownWindow("ZU5");
     ASSERT_NE(box, 0u) << "no box titled ZU5; zu5's errors: " << saver.Program().Errors();
-    EXPECT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended with the box still open";
+    EXPECT_EQ(saver.Program().WaitForExit(inputHeardTime), std::nullopt) << "ended with the box still open";
     EXPECT_NE(saver.Program().Errors().find("zu5-no-such-driver"), std::string::npos)
         << "SDL's error is not named: " << saver.Program().Errors();
     saver.Watch().RequestClose(box);
@@ -330,14 +326,14 @@ TEST(StartUpFailureMessage, GoesToTheDialogProgramOrStandardErrorWhereTheBoxCann
         Saver saver(plainScreen, {320, 240}, {"-fp", "built-ins"});
         ASSERT_TRUE(saver.Launch({"/s"}, environment));
         if (!c.dialogProgram) {
-            EXPECT_EQ(saver.Program().WaitForExit(startUpTime), 0);
+            EXPECT_EQ(saver.Program().WaitForExit(sceneShowingTime), 0);
             const std::string errors = saver.Program().Errors();
             EXPECT_NE(errors.find("SDL_ShowMessageBox failed"), std::string::npos) << "the box was shown: " << errors;
             EXPECT_NE(errors.find("ZU5: DirectDraw object can not be created!\n"), std::string::npos) << errors;
             continue;
         }
         unsigned long box = 0;
-        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
         while (box == 0 && std::chrono::steady_clock::now() < deadline && !saver.Program().WaitForExit(50ms))
             box = saver.Watch().FindShownWindow("ZU5");
         ASSERT_NE(box, 0u) << "no box titled ZU5; zu5's errors: " << saver.Program().Errors();
