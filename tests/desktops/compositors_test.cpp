@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/linux/test_times.h"
 #include "tests/desktops/kwin_session.h"
 #include "tests/desktops/mutter_session.h"
 #include "tests/desktops/x_desktop.h"
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 
 using namespace std::chrono_literals;
 

@@ -1,7 +1,7 @@
-// zu5 on the desktops users have: no window manager, openbox, xfwm4, mutter or kwin, on one monitor or on two RandR monitors side
-// by side, one above the other, or of different sizes, and on two Xinerama heads. Every monitor shows the frame scaled
-// into it; no input ends nothing, while it settles on the desktop, nor does a slow drift across the seam between two monitors; a key, a
-// click on each monitor and a jump each end it with exit code 0.
+// zu5 on the desktops users have: no window manager, openbox, xfwm4, mutter or kwin, on one monitor or on two RandR
+// monitors side by side, one above the other, or of different sizes, and on two Xinerama heads. Every monitor shows the
+// frame scaled into it; no input ends nothing, while it settles on the desktop, nor does a slow drift across the seam
+// between two monitors; a key, a click on each monitor and a jump each end it with exit code 0.
 #include <gtest/gtest.h>
 
 #include <chrono>

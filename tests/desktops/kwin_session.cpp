@@ -26,7 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
 {
     auto** input = static_cast<org_kde_kwin_fake_input**>(data);

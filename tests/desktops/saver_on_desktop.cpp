@@ -49,7 +49,7 @@ std::optional<std::vector<std::pair<int, int>>> SaverOnDesktop::Look(bool render
 bool SaverOnDesktop::WaitForSceneOnEveryMonitor(std::string& why, bool renderer)
 {
     return WaitForMovingScene([&](std::string& wrong) { return Look(renderer, wrong); }, *program_,
-               std::chrono::steady_clock::now() + sceneShowingTime, why)
+        std::chrono::steady_clock::now() + sceneShowingTime, why)
         .has_value();
 }
 
@@ -73,7 +73,8 @@ bool SaverOnDesktop::SettlesShowingTheScene(std::string& why, bool renderer)
             return false;
         }
         if (const auto code = program_->WaitForExit(std::chrono::milliseconds(20))) {
-            why = "zu5 ended with " + std::to_string(*code) + " before it was placed; its errors: " + program_->Errors();
+            why = "zu5 ended with " + std::to_string(*code)
+                + " before it was placed; its errors: " + program_->Errors();
             return false;
         }
     }
@@ -100,6 +101,6 @@ bool SaverOnDesktop::StillShowsTheScene(std::string& why, bool renderer)
     }
     // One that has begun to end draws no more.
     return WaitForMovingScene([&](std::string& wrong) { return Look(renderer, wrong); }, *program_,
-               std::chrono::steady_clock::now() + sceneShowingTime, why)
+        std::chrono::steady_clock::now() + sceneShowingTime, why)
         .has_value();
 }

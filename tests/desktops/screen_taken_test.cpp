@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/linux/test_times.h"
 #include "tests/desktops/saver_on_desktop.h"
 #include "tests/desktops/x_desktop.h"
+#include "tests/linux/test_times.h"
 
 using namespace std::chrono_literals;
 

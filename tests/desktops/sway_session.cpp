@@ -20,7 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path);

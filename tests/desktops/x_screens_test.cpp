@@ -8,15 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/linux/test_times.h"
 #include "tests/linux/child_process.h"
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
 
 // For the tools on `screen`.
 EnvironmentChanges OnScreen(const XvfbServer& server, int screen)
@@ -35,13 +34,7 @@ EnvironmentChanges ProgramOnScreen(const XvfbServer& server, int screen)
 
 bool Screenshot(const XvfbServer& server, int screen, ScreenImage& image, std::string& error)
 {
-    std::string dump;
-    const std::string name = server.Display() + "." + std::to_string(screen);
-    if (RunTool({ ZU5_XWD, "-root", "-silent", "-display", name }, server.Environment(), dump) != 0) {
-        error = "xwd failed on " + name;
-        return false;
-    }
-    return ReadXwd(dump, image, error);
+    return TakeImage(server.Display() + "." + std::to_string(screen), "", 0, image, error);
 }
 
 testing::AssertionResult SceneOnScreen(const XvfbServer& server, int screen, ChildProcess& program)

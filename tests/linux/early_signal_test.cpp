@@ -15,13 +15,12 @@
 #include <thread>
 
 #include "tests/linux/child_process.h"
-#include "tests/linux/x_display.h"
 #include "tests/linux/test_times.h"
+#include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
 
 // An X server that takes connections and never answers: a client that connects waits in its first call, the moment
 // a host that stops the hack at once would catch it in. Listens on the abstract socket of a display number no

@@ -14,8 +14,8 @@
 #include "tests/linux/child_process.h"
 #include "tests/linux/host_stand_in.h"
 #include "tests/linux/scene_on_screen.h"
-#include "tests/linux/x_display.h"
 #include "tests/linux/test_times.h"
+#include "tests/linux/x_display.h"
 
 // Last, since its macros (None, Bool) would rename what the test framework declares.
 #include <X11/Xlib.h>
@@ -23,7 +23,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
 
 std::string Hex(unsigned long id)
 {
@@ -327,7 +326,8 @@ TEST(RootWindow, ShowsTheSceneScaledToTheScreen)
     ASSERT_TRUE(watch.Connected());
     ChildProcess program({ ZU5_PROGRAM, "-root" }, server.Environment());
     std::string why;
-    ASSERT_TRUE(WaitForMovingScene(ScreenLook(server), program, std::chrono::steady_clock::now() + sceneShowingTime, why))
+    ASSERT_TRUE(
+        WaitForMovingScene(ScreenLook(server), program, std::chrono::steady_clock::now() + sceneShowingTime, why))
         << why;
     EXPECT_EQ(watch.WindowsMappedBesides(0), 0);
     ASSERT_EQ(kill(program.Id(), SIGTERM), 0);

@@ -18,13 +18,12 @@
 #include "tests/linux/child_process.h"
 #include "tests/linux/readme_recipes.h"
 #include "tests/linux/scene_on_screen.h"
-#include "tests/linux/x_display.h"
 #include "tests/linux/test_times.h"
+#include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
 
 // The processes running `program` with `home` as their HOME: those a recipe started, however its launcher detached
 // them.

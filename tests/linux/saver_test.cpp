@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "tests/linux/child_process.h"
+#include "tests/linux/program_on_server.h"
 #include "tests/linux/scene_on_screen.h"
-#include "tests/linux/x_display.h"
 #include "tests/linux/test_times.h"
+#include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
 
 struct Screen {
     int width;
@@ -28,39 +28,27 @@ struct Screen {
 constexpr Screen plainScreen{640, 480, {1, 0, 0}};
 
 // An Xvfb server of its own with the pointer placed, on which zu5 is then launched.
-class Saver {
+class Saver : public ProgramOnServer {
 public:
     // `serverArguments` go to Xvfb after its own.
-    explicit Saver(const Screen& screen, std::pair<int, int> pointer = {320, 240},
-                   const std::vector<std::string>& serverArguments = {})
-        : screen_(screen), server_(screen.width, screen.height, 24, serverArguments)
+    explicit Saver(const Screen& screen, std::pair<int, int> pointer = { 320, 240 },
+        const std::vector<std::string>& serverArguments = {})
+        : ProgramOnServer(screen.width, screen.height, pointer, serverArguments)
+        , screen_(screen)
     {
-        if (!server_.Running())
-            return;
-        watch_ = std::make_unique<WindowWatch>(server_);
-        ready_ = watch_->Connected() && PlacePointer(server_, pointer.first, pointer.second);
     }
 
-    // The server, the watch and the pointer are in place.
-    bool Ready() const { return ready_; }
     // Starts zu5 with `arguments` and, beyond the server's, the environment changes `extra`.
     bool Launch(const std::vector<std::string>& arguments, const EnvironmentChanges& extra = {})
     {
-        if (!ready_)
-            return false;
-        std::vector<std::string> argv{ZU5_PROGRAM};
+        std::vector<std::string> argv { ZU5_PROGRAM };
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         EnvironmentChanges environment = server_.Environment();
         const EnvironmentChanges program = ProgramEnvironment();
         environment.insert(environment.end(), program.begin(), program.end());
         environment.insert(environment.end(), extra.begin(), extra.end());
-        program_ = std::make_unique<ChildProcess>(argv, environment);
-        return program_->Started();
+        return Start(argv, environment);
     }
-
-    const XvfbServer& Server() const { return server_; }
-    WindowWatch& Watch() { return *watch_; }
-    ChildProcess& Program() { return *program_; }
 
     // Waits until the screen shows the scene, moving; the path rows it showed last, or nullopt with `why`.
     std::optional<std::pair<int, int>> WaitForScene(std::string& why)
@@ -80,7 +68,8 @@ public:
             }
             return std::nullopt;
         };
-        const auto seen = WaitForMovingScene(SingleLook(look), *program_, std::chrono::steady_clock::now() + sceneShowingTime, why);
+        const auto seen
+            = WaitForMovingScene(SingleLook(look), *program_, std::chrono::steady_clock::now() + sceneShowingTime, why);
         if (!seen)
             return std::nullopt;
         return seen->rows.front();
@@ -88,10 +77,6 @@ public:
 
 private:
     Screen screen_;
-    XvfbServer server_;
-    std::unique_ptr<WindowWatch> watch_;
-    bool ready_ = false;
-    std::unique_ptr<ChildProcess> program_;
 };
 
 // Whether zu5, launched with `arguments`, brought its scene on the screen.

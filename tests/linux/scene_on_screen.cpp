@@ -304,8 +304,8 @@ std::optional<std::pair<int, int>> RowsInFit(
 std::optional<std::pair<int, int>> FittedShownRows(const ScreenImage& window, std::string& why, Sampling sampling)
 {
     for (int times = 0; times < 3; ++times)
-        if (auto rows = RowsInFit(window, FitPicture(window.width, window.height), sampling,
-                RotatedColours(LoadedColours(), times), why))
+        if (auto rows = RowsInFit(
+                window, FitPicture(window.width, window.height), sampling, RotatedColours(LoadedColours(), times), why))
             return rows;
     return std::nullopt;
 }
@@ -361,8 +361,8 @@ std::optional<SceneSighting> WaitForMovingScene(
                 return SceneSighting { *rows, at };
         }
         if (const auto code = program.WaitForExit(std::chrono::milliseconds(20))) {
-            why = "the program ended with " + std::to_string(*code) + " before its scene moved on every monitor ("
-                + why + "); its errors: " + program.Errors();
+            why = "the program ended with " + std::to_string(*code) + " before its scene moved on every monitor (" + why
+                + "); its errors: " + program.Errors();
             return std::nullopt;
         }
     }

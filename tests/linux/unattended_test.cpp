@@ -17,13 +17,12 @@
 #include "tests/linux/busy_processors.h"
 #include "tests/linux/child_process.h"
 #include "tests/linux/scene_on_screen.h"
-#include "tests/linux/x_display.h"
 #include "tests/linux/test_times.h"
+#include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
 
 // zu5 on the server with the environment our programs get.
 std::unique_ptr<ChildProcess> StartZu5(const XvfbServer& server, const EnvironmentChanges& extra = {})

@@ -20,14 +20,13 @@
 #include "tests/linux/child_process.h"
 #include "tests/linux/readme_recipes.h"
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
 #include "tests/linux/xinerama_server.h"
-#include "tests/linux/test_times.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
 
 // The processes running `program`, found by the file they execute.
 std::vector<pid_t> ProcessesOf(const std::string& program)
