@@ -46,17 +46,25 @@ std::optional<std::vector<std::pair<int, int>>> SaverOnDesktop::Look(bool render
     return shown;
 }
 
+namespace {
+
+// A transition's ripple takes some 200 frames, in which no frame of the scene shows; on a loaded machine, with a
+// compositing manager in between, it lasts well beyond ten seconds. A wait for the scene may meet one.
+constexpr auto sceneTime = sessionShowingTime;
+
+} // namespace
+
 bool SaverOnDesktop::WaitForSceneOnEveryMonitor(std::string& why, bool renderer)
 {
     return WaitForMovingScene([&](std::string& wrong) { return Look(renderer, wrong); }, *program_,
-        std::chrono::steady_clock::now() + sceneShowingTime, why)
+        std::chrono::steady_clock::now() + sceneTime, why)
         .has_value();
 }
 
 bool SaverOnDesktop::SettlesShowingTheScene(std::string& why, bool renderer)
 {
     // The window manager places the window and gives it the keys in its own time; until then zu5 is not settled.
-    const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
+    const auto deadline = std::chrono::steady_clock::now() + sceneTime;
     bool placed = false;
     while (!placed) {
         const std::vector<ScreenRect> windows = ShownWindowsNamed(desktop_.Server(), "ZU5");
@@ -81,7 +89,7 @@ bool SaverOnDesktop::SettlesShowingTheScene(std::string& why, bool renderer)
     // What could end it by itself comes within the settle time; it runs on through it, the scene moving.
     const auto settled = std::chrono::steady_clock::now() + settleWatchTime;
     const SceneLook look = [&](std::string& wrong) { return Look(renderer, wrong); };
-    if (!WaitForMovingScene(look, *program_, std::chrono::steady_clock::now() + sceneShowingTime, why))
+    if (!WaitForMovingScene(look, *program_, std::chrono::steady_clock::now() + sceneTime, why))
         return false;
     const auto left = settled - std::chrono::steady_clock::now();
     if (left > left.zero()) {
@@ -90,7 +98,7 @@ bool SaverOnDesktop::SettlesShowingTheScene(std::string& why, bool renderer)
             return false;
         }
     }
-    return WaitForMovingScene(look, *program_, std::chrono::steady_clock::now() + sceneShowingTime, why).has_value();
+    return WaitForMovingScene(look, *program_, std::chrono::steady_clock::now() + sceneTime, why).has_value();
 }
 
 bool SaverOnDesktop::StillShowsTheScene(std::string& why, bool renderer)
@@ -101,6 +109,6 @@ bool SaverOnDesktop::StillShowsTheScene(std::string& why, bool renderer)
     }
     // One that has begun to end draws no more.
     return WaitForMovingScene([&](std::string& wrong) { return Look(renderer, wrong); }, *program_,
-        std::chrono::steady_clock::now() + sceneShowingTime, why)
+        std::chrono::steady_clock::now() + sceneTime, why)
         .has_value();
 }
