@@ -332,10 +332,15 @@ std::optional<SceneSighting> WaitForMovingScene(
     const SceneLook& look, ChildProcess& program, std::chrono::steady_clock::time_point until, std::string& why)
 {
     why = "nothing shown yet";
-    // Per monitor: the rows of the last look, while every look since has found the scene, and whether they changed
-    // from one such look to the next.
+    // Per monitor: the rows of the last look that found the scene, when it was taken, and whether two such looks, one
+    // right after the other or at most `apart` from each other, have found different rows. Looks that close together
+    // keep a monitor that is drawn only now and then (on a whole repaint, say) from passing, and still let a look that
+    // misses the scene (a frame half drawn, a transition's ripple) come between.
+    constexpr auto apart = std::chrono::milliseconds(1000);
     std::optional<std::vector<std::pair<int, int>>> last;
+    std::chrono::steady_clock::time_point lastAt;
     std::vector<bool> moved;
+    bool previousFound = false;
     while (std::chrono::steady_clock::now() < until) {
         const auto before = std::chrono::steady_clock::now();
         std::string wrong;
@@ -343,19 +348,22 @@ std::optional<SceneSighting> WaitForMovingScene(
         const auto at = before + (std::chrono::steady_clock::now() - before) / 2;
         if (!rows) {
             why = wrong;
-            last.reset();
+            previousFound = false;
         } else {
             if (moved.size() != rows->size())
                 moved.assign(rows->size(), false);
-            for (std::size_t i = 0; last && i < rows->size() && i < last->size(); ++i)
+            const bool close = last && (previousFound || at - lastAt <= apart);
+            previousFound = true;
+            for (std::size_t i = 0; close && i < rows->size() && i < last->size(); ++i)
                 moved[i] = moved[i] || (*rows)[i] != (*last)[i];
             last = rows;
+            lastAt = at;
             bool all = true;
             for (std::size_t i = 0; i < moved.size(); ++i)
                 if (!moved[i]) {
                     all = false;
                     why = (moved.size() > 1 ? "monitor " + std::to_string(i) + ": " : std::string())
-                        + "the scene shows but has not moved between two looks";
+                        + "the scene shows but has not moved between two looks close together";
                 }
             if (all && !moved.empty())
                 return SceneSighting { *rows, at };

@@ -79,7 +79,7 @@ struct SceneSighting {
     std::chrono::steady_clock::time_point at;
 };
 
-// Looks until every monitor has shown the scene in two looks one after the other, of different path rows: the scene
+// Looks until every monitor has shown the scene in two looks at most a second apart, of different path rows: the scene
 // shows and moves on each. A monitor that keeps an old frame, or is drawn only now and then, never passes. Nullopt
 // with `why` when `until` passes first or `program` ends.
 std::optional<SceneSighting> WaitForMovingScene(
