@@ -80,11 +80,5 @@ bool CompositorSession::XWindowImage(const std::string& name, ScreenImage& image
         why = "no window named " + name;
         return false;
     }
-    id = id.substr(0, id.find('\n'));
-    std::string dump;
-    if (RunTool({ ZU5_XWD, "-id", id, "-silent" }, Environment(true), dump) != 0) {
-        why = "xwd failed";
-        return false;
-    }
-    return ReadXwd(dump, image, why);
+    return TakeImage(xDisplay_, xAuthority_, std::stoul(id.substr(0, id.find('\n'))), image, why);
 }

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/desktops/ending_time.h"
 #include "tests/desktops/kwin_session.h"
 #include "tests/desktops/mutter_session.h"
 #include "tests/desktops/x_desktop.h"
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 
 using namespace std::chrono_literals;
 
@@ -28,7 +28,6 @@ namespace {
 
 constexpr int width = 1280;
 constexpr int height = 720;
-constexpr auto startUpTime = 30s;
 // A user's pause after the pointer moved between runs; well past the time after its showing in which a stale pointer
 // position is still corrected.
 constexpr auto idleTime = 10s;
@@ -61,7 +60,7 @@ class OnCompositor : public testing::TestWithParam<Case> { };
 // keyboard focus is in the protocol log.
 bool WindowUp(CompositorSession& session, ChildProcess& zu5, Path path)
 {
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
     if (path == Path::xwayland)
         return session.XWindowShown("ZU5", deadline);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -81,27 +80,29 @@ using Grab = std::function<bool(ScreenImage&, std::string&)>;
 // Every monitor shows the picture fitted into it.
 testing::AssertionResult SceneOnEveryMonitor(const Grab& grab, ChildProcess& zu5, int monitors)
 {
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-    std::string why = "nothing shown";
-    while (std::chrono::steady_clock::now() < deadline) {
+    // Natively each output has a window and a present of its own; the frames may differ between them.
+    const SceneLook look = [&](std::string& why) -> std::optional<std::vector<std::pair<int, int>>> {
         ScreenImage shot;
-        int shown = 0;
-        if (grab(shot, why) && shot.width == monitors * width && shot.height == height) {
-            for (int m = 0; m < monitors; ++m) {
-                std::string notShown;
-                if (FittedShownRows(Crop(shot, { m * width, 0, width, height }), notShown))
-                    ++shown;
-                else
-                    why = "monitor " + std::to_string(m) + ": " + notShown;
-            }
-        } else if (shot.width != 0) {
+        if (!grab(shot, why))
+            return std::nullopt;
+        if (shot.width != monitors * width || shot.height != height) {
             why = "the picture is " + std::to_string(shot.width) + "x" + std::to_string(shot.height);
+            return std::nullopt;
         }
-        if (shown == monitors)
-            return testing::AssertionSuccess();
-        if (zu5.WaitForExit(200ms))
-            return testing::AssertionFailure() << "zu5 ended before showing the scene";
-    }
+        std::vector<std::pair<int, int>> shown;
+        for (int m = 0; m < monitors; ++m) {
+            const auto rows = FittedShownRows(Crop(shot, { m * width, 0, width, height }), why);
+            if (!rows) {
+                why = "monitor " + std::to_string(m) + ": " + why;
+                return std::nullopt;
+            }
+            shown.push_back(*rows);
+        }
+        return shown;
+    };
+    std::string why;
+    if (WaitForMovingScene(look, zu5, std::chrono::steady_clock::now() + sessionShowingTime, why))
+        return testing::AssertionSuccess();
     return testing::AssertionFailure() << why;
 }
 
@@ -165,7 +166,7 @@ std::string BufferOfEveryOutput(const std::string& log, int monitors)
 
 testing::AssertionResult BufferOnEveryMonitor(ChildProcess& zu5, int monitors)
 {
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
     std::string why;
     while (std::chrono::steady_clock::now() < deadline) {
         why = BufferOfEveryOutput(zu5.Errors(), monitors);
@@ -212,7 +213,7 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
         ASSERT_TRUE(first.Started());
         ASSERT_TRUE(WindowUp(session, first, each.path)) << "no window; exit " << first.WaitForExit(0ms).value_or(-1);
         std::optional<int> exit;
-        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
         while (!exit && std::chrono::steady_clock::now() < deadline) {
             ASSERT_TRUE(session.Tap(evdev::a));
             exit = first.WaitForExit(500ms);
@@ -272,7 +273,7 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
         ASSERT_TRUE(session.Move(-60, 10));
         break;
     }
-    EXPECT_EQ(zu5.WaitForExit(endingTime), 0);
+    EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0);
     if (each.path == Path::xwayland) {
         EXPECT_EQ(zu5.Errors(), "");
     }
@@ -326,7 +327,7 @@ TEST_P(Natively, SaysNothingOnStandardError)
     ASSERT_EQ(zu5.WaitForExit(settleTime), std::nullopt) << "ended by itself: " << zu5.Errors();
     // A key each half second until it has the keyboard and ends.
     std::optional<int> exit;
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
     while (!exit && std::chrono::steady_clock::now() < deadline) {
         ASSERT_TRUE(session.Tap(evdev::a));
         exit = zu5.WaitForExit(500ms);

@@ -1,7 +1,7 @@
-// zu5 on the desktops users have: no window manager, openbox, xfwm4, mutter or kwin, on one monitor or on two RandR monitors side
-// by side, one above the other, or of different sizes, and on two Xinerama heads. Every monitor shows the frame scaled
-// into it; five seconds without input end nothing, nor does a slow drift across the seam between two monitors; a key, a
-// click on each monitor and a jump each end it with exit code 0.
+// zu5 on the desktops users have: no window manager, openbox, xfwm4, mutter or kwin, on one monitor or on two RandR
+// monitors side by side, one above the other, or of different sizes, and on two Xinerama heads. Every monitor shows the
+// frame scaled into it; no input ends nothing, while it settles on the desktop, nor does a slow drift across the seam
+// between two monitors; a key, a click on each monitor and a jump each end it with exit code 0.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,15 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "tests/desktops/ending_time.h"
 #include "tests/desktops/saver_on_desktop.h"
 #include "tests/desktops/x_desktop.h"
+#include "tests/linux/test_times.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto idleTime = 5s;
 
 struct DesktopCase {
     std::string name;
@@ -83,8 +81,7 @@ TEST_P(OnTheDesktop, EveryMonitorShowsTheFrameAndOnlyTheUsersInputEndsIt)
         c.desktop.renderer ? EnvironmentChanges { { "SDL_RENDER_DRIVER", "opengl" } } : EnvironmentChanges {}));
     std::string why;
     ASSERT_TRUE(saver.WaitForSceneOnEveryMonitor(why, c.desktop.renderer)) << why;
-    ASSERT_EQ(saver.Program().WaitForExit(idleTime), std::nullopt)
-        << "ended by itself; its errors: " << saver.Program().Errors();
+    ASSERT_TRUE(saver.SettlesShowingTheScene(why, c.desktop.renderer)) << why;
     // Still every monitor: the window manager has not moved the window onto one in the meantime.
     const std::vector<ScreenRect> windows = ShownWindowsNamed(desktop.Server(), "ZU5");
     ASSERT_EQ(windows.size(), 1u);
@@ -103,7 +100,7 @@ TEST_P(OnTheDesktop, EveryMonitorShowsTheFrameAndOnlyTheUsersInputEndsIt)
             Xdotool(desktop.Server(), { "mousemove", std::to_string(start.x + 60), std::to_string(start.y + 10) }));
         break;
     }
-    EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0) << saver.Program().Errors();
+    EXPECT_EQ(saver.Program().WaitForExit(inputEndingTime), 0) << saver.Program().Errors();
 }
 
 const std::vector<ScreenRect> sideBySide { { 0, 0, 1280, 1024 }, { 1280, 0, 1280, 1024 } };
@@ -175,6 +172,8 @@ TEST_P(Drifts, AcrossTheSeamEndNothing)
     ASSERT_TRUE(saver.Launch());
     std::string why;
     ASSERT_TRUE(saver.WaitForSceneOnEveryMonitor(why)) << why;
+    // Settled first: a move in the settle time may be taken as the server's correction, and end nothing for that.
+    ASSERT_TRUE(saver.SettlesShowingTheScene(why)) << why;
     std::vector<std::string> drift;
     for (int step = 1; step <= 40; ++step) {
         for (const std::string& word : { std::string("mousemove"), std::to_string(c.from.x + c.dx * step),
@@ -182,12 +181,11 @@ TEST_P(Drifts, AcrossTheSeamEndNothing)
             drift.push_back(word);
     }
     ASSERT_TRUE(Xdotool(desktop.Server(), drift));
-    ASSERT_EQ(saver.Program().WaitForExit(2s), std::nullopt)
-        << "ended by the drift; its errors: " << saver.Program().Errors();
+    ASSERT_TRUE(saver.StillShowsTheScene(why)) << "after the drift: " << why;
     // It still hears the pointer: a jump ends it.
     const ScreenRect beyond { c.from.x + c.dx * 40 + 60, c.from.y + c.dy * 40 + 60, 0, 0 };
     ASSERT_TRUE(Xdotool(desktop.Server(), { "mousemove", std::to_string(beyond.x), std::to_string(beyond.y) }));
-    EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0) << saver.Program().Errors();
+    EXPECT_EQ(saver.Program().WaitForExit(inputEndingTime), 0) << saver.Program().Errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, Drifts,

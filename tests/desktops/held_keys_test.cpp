@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/desktops/ending_time.h"
 #include "tests/desktops/saver_on_desktop.h"
 #include "tests/desktops/x_desktop.h"
+#include "tests/linux/test_times.h"
 
 using namespace std::chrono_literals;
 
@@ -35,6 +35,9 @@ TEST_P(HeldAtStartUp, KeysEndNothingUntilPressedAgain)
     ASSERT_TRUE(desktop.Ready()) << desktop.Problem();
     std::string output;
     ASSERT_EQ(RunTool({ ZU5_XSET, "r", c.autorepeat ? "on" : "off" }, desktop.Server().Environment(), output), 0);
+    // Autorepeat soon and fast: many repeats while the keys are held, within the settle time and after it.
+    if (c.autorepeat)
+        ASSERT_EQ(RunTool({ ZU5_XSET, "r", "rate", "100", "50" }, desktop.Server().Environment(), output), 0);
     ASSERT_TRUE(PlacePointer(desktop.Server(), 320, 240));
     for (const std::string& key : c.keys)
         ASSERT_TRUE(Xdotool(desktop.Server(), { "keydown", key }));
@@ -42,13 +45,14 @@ TEST_P(HeldAtStartUp, KeysEndNothingUntilPressedAgain)
     ASSERT_TRUE(saver.Launch());
     std::string why;
     ASSERT_TRUE(saver.WaitForSceneOnEveryMonitor(why)) << why;
-    // Held for two seconds with the scene up, long enough for autorepeat to start and go on.
-    ASSERT_EQ(saver.Program().WaitForExit(2s), std::nullopt) << "ended while the keys were held";
+    // Held until zu5 has settled, its window placed and focused: the autorepeat goes on through the settle time and
+    // past it.
+    ASSERT_TRUE(saver.SettlesShowingTheScene(why)) << "while the keys were held: " << why;
     for (auto key = c.keys.rbegin(); key != c.keys.rend(); ++key)
         ASSERT_TRUE(Xdotool(desktop.Server(), { "keyup", *key }));
-    ASSERT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended when the keys were released";
+    ASSERT_TRUE(saver.StillShowsTheScene(why)) << "after the keys were released: " << why;
     ASSERT_TRUE(Xdotool(desktop.Server(), { "key", c.keys.back() }));
-    EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0) << saver.Program().Errors();
+    EXPECT_EQ(saver.Program().WaitForExit(inputEndingTime), 0) << saver.Program().Errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HeldAtStartUp,

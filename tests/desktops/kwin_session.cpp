@@ -2,6 +2,7 @@
 // unprivileged exec here refuses), a desktop file that grants the test's program fake input, and one connection of the
 // test's own that stays for the session, since the seat has a pointer only while a fake-input client is connected.
 #include "tests/desktops/kwin_session.h"
+#include "tests/linux/test_times.h"
 
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -24,8 +25,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto startUpTime = 30s;
 
 void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
 {
@@ -125,7 +124,7 @@ bool KwinSession::Start(int count, MonitorSize size)
             "sh -c 'echo \"$DISPLAY $XAUTHORITY\" > " + xFile + ".new && mv " + xFile + ".new " + xFile
                 + " && exec sleep 100000'" },
         environment);
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
     std::string x;
     while (x.empty() && std::chrono::steady_clock::now() < deadline && !compositor_->WaitForExit(50ms))
         x = ReadLine(xFile);

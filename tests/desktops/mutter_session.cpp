@@ -1,6 +1,7 @@
 // The headless mutter session: a bus and a runtime directory of its own, mutter with its virtual monitors, and the
 // remote-desktop session that mutter gives a client of its bus.
 #include "tests/desktops/mutter_session.h"
+#include "tests/linux/test_times.h"
 
 #include <gio/gio.h>
 #include <stdlib.h>
@@ -12,7 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto startUpTime = 30s;
 constexpr const char* remoteDesktop = "org.gnome.Mutter.RemoteDesktop";
 
 } // namespace
@@ -35,7 +35,7 @@ bool MutterSession::Start(const std::vector<MonitorSize>& monitors)
 {
     if (!MakeHome("mutter"))
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
     std::vector<std::string> argv { ZU5_MUTTER, "--headless", "--wayland", "--wayland-display", waylandDisplay_ };
     for (const MonitorSize& monitor : monitors) {
         argv.push_back("--virtual-monitor");

@@ -6,8 +6,7 @@
 #include <utility>
 
 #include "tests/linux/scene_on_screen.h"
-
-using namespace std::chrono_literals;
+#include "tests/linux/test_times.h"
 
 bool SaverOnDesktop::Launch(const std::vector<std::string>& arguments, const EnvironmentChanges& extra)
 {
@@ -21,43 +20,95 @@ bool SaverOnDesktop::Launch(const std::vector<std::string>& arguments, const Env
     return program_->Started();
 }
 
+std::optional<std::vector<std::pair<int, int>>> SaverOnDesktop::Look(bool renderer, std::string& why) const
+{
+    ScreenImage screen;
+    // A compositing manager (mutter, kwin) that changes the screen as the window goes full screen can cut a dump of
+    // the root short; the next one is whole.
+    if (!TakeScreenshot(desktop_.Server(), screen, why))
+        return std::nullopt;
+    std::vector<std::pair<int, int>> shown;
+    for (std::size_t i = 0; i < desktop_.Monitors().size(); ++i) {
+        const ScreenImage monitor = Crop(screen, desktop_.Monitors()[i]);
+        std::string wrong;
+        const auto rows = renderer ? ScaledShownRows(monitor, wrong) : FittedShownRows(monitor, wrong);
+        if (!rows) {
+            why = "monitor " + std::to_string(i) + ": " + wrong;
+            return std::nullopt;
+        }
+        // One program draws them all, each present to every monitor.
+        if (!shown.empty() && *rows != shown.front()) {
+            why = "monitor " + std::to_string(i) + " shows another frame than monitor 0";
+            return std::nullopt;
+        }
+        shown.push_back(*rows);
+    }
+    return shown;
+}
+
+namespace {
+
+// A transition's ripple takes some 200 frames, in which no frame of the scene shows; on a loaded machine, with a
+// compositing manager in between, it lasts well beyond ten seconds. A wait for the scene may meet one.
+constexpr auto sceneTime = sessionShowingTime;
+
+} // namespace
+
 bool SaverOnDesktop::WaitForSceneOnEveryMonitor(std::string& why, bool renderer)
 {
-    // Start-up under a loaded machine: the server, SDL, the window manager's placing and the first frames.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    why = "nothing shown yet";
-    while (std::chrono::steady_clock::now() < deadline) {
-        ScreenImage screen;
-        // A compositing manager (mutter, kwin) that changes the screen as the window goes full screen can cut a dump
-        // of the root short; the next one is whole.
-        if (!TakeScreenshot(desktop_.Server(), screen, why)) {
-            if (const auto code = program_->WaitForExit(100ms)) {
-                why = "zu5 ended with " + std::to_string(*code) + "; its errors: " + program_->Errors();
-                return false;
-            }
-            continue;
+    return WaitForMovingScene([&](std::string& wrong) { return Look(renderer, wrong); }, *program_,
+        std::chrono::steady_clock::now() + sceneTime, why)
+        .has_value();
+}
+
+bool SaverOnDesktop::SettlesShowingTheScene(std::string& why, bool renderer)
+{
+    // The window manager places the window and gives it the keys in its own time; until then zu5 is not settled.
+    const auto deadline = std::chrono::steady_clock::now() + sceneTime;
+    bool placed = false;
+    while (!placed) {
+        const std::vector<ScreenRect> windows = ShownWindowsNamed(desktop_.Server(), "ZU5");
+        placed = windows.size() == 1 && KeysGoToWindowNamed(desktop_.Server(), "ZU5");
+        for (std::size_t i = 0; placed && i < desktop_.Monitors().size(); ++i) {
+            const ScreenRect& m = desktop_.Monitors()[i];
+            placed = windows[0].x <= m.x && windows[0].y <= m.y && windows[0].x + windows[0].width >= m.x + m.width
+                && windows[0].y + windows[0].height >= m.y + m.height;
         }
-        bool all = true;
-        std::optional<std::pair<int, int>> first;
-        for (std::size_t i = 0; i < desktop_.Monitors().size() && all; ++i) {
-            const ScreenImage monitor = Crop(screen, desktop_.Monitors()[i]);
-            std::string wrong;
-            const auto rows = renderer ? ScaledShownRows(monitor, wrong) : FittedShownRows(monitor, wrong);
-            if (!first)
-                first = rows;
-            all = rows.has_value() && rows == first;
-            if (!rows)
-                why = "monitor " + std::to_string(i) + ": " + wrong;
-            else if (!all)
-                why = "monitor " + std::to_string(i) + " shows another frame than monitor 0";
+        if (placed)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            why = "the window was not placed over every monitor with the keys in time";
+            return false;
         }
-        if (all)
-            return true;
-        if (const auto code = program_->WaitForExit(100ms)) {
+        if (const auto code = program_->WaitForExit(std::chrono::milliseconds(20))) {
             why = "zu5 ended with " + std::to_string(*code)
-                + " before showing the scene; its errors: " + program_->Errors();
+                + " before it was placed; its errors: " + program_->Errors();
             return false;
         }
     }
-    return false;
+    // What could end it by itself comes within the settle time; it runs on through it, the scene moving.
+    const auto settled = std::chrono::steady_clock::now() + settleWatchTime;
+    const SceneLook look = [&](std::string& wrong) { return Look(renderer, wrong); };
+    if (!WaitForMovingScene(look, *program_, std::chrono::steady_clock::now() + sceneTime, why))
+        return false;
+    const auto left = settled - std::chrono::steady_clock::now();
+    if (left > left.zero()) {
+        if (const auto code = program_->WaitForExit(std::chrono::duration_cast<std::chrono::milliseconds>(left))) {
+            why = "zu5 ended by itself with " + std::to_string(*code) + "; its errors: " + program_->Errors();
+            return false;
+        }
+    }
+    return WaitForMovingScene(look, *program_, std::chrono::steady_clock::now() + sceneTime, why).has_value();
+}
+
+bool SaverOnDesktop::StillShowsTheScene(std::string& why, bool renderer)
+{
+    if (const auto code = program_->WaitForExit(inputHeardTime)) {
+        why = "zu5 ended with " + std::to_string(*code) + "; its errors: " + program_->Errors();
+        return false;
+    }
+    // One that has begun to end draws no more.
+    return WaitForMovingScene([&](std::string& wrong) { return Look(renderer, wrong); }, *program_,
+        std::chrono::steady_clock::now() + sceneTime, why)
+        .has_value();
 }

@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/desktops/ending_time.h"
 #include "tests/desktops/saver_on_desktop.h"
 #include "tests/desktops/x_desktop.h"
+#include "tests/linux/test_times.h"
 
 using namespace std::chrono_literals;
 
@@ -102,7 +102,7 @@ TEST_P(WhenAnotherWindowComes, OnlyLosingTheScreenEndsIt)
 
     if (c.taken == Taken::minimised) {
         ASSERT_TRUE(Xdotool(desktop.Server(), { "search", "--name", "^ZU5$", "windowminimize" }));
-        EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0) << saver.Program().Errors();
+        EXPECT_EQ(saver.Program().WaitForExit(inputEndingTime), 0) << saver.Program().Errors();
         return;
     }
     OtherWindow other(desktop.Server());
@@ -112,7 +112,7 @@ TEST_P(WhenAnotherWindowComes, OnlyLosingTheScreenEndsIt)
     // Still in view beside the other window, and alive: the session's end still ends it cleanly.
     EXPECT_EQ(ShownWindowsNamed(desktop.Server(), "ZU5").size(), 1u) << "its window is no longer shown";
     ASSERT_EQ(kill(saver.Program().Id(), SIGTERM), 0);
-    EXPECT_EQ(saver.Program().WaitForExit(endingTime), 0) << saver.Program().Errors();
+    EXPECT_EQ(saver.Program().WaitForExit(inputEndingTime), 0) << saver.Program().Errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WhenAnotherWindowComes,

@@ -14,12 +14,11 @@
 #include <thread>
 
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto startUpTime = 20s;
 
 std::string ReadText(const std::string& path)
 {
@@ -99,7 +98,7 @@ bool SwaySession::Start()
     if (!WaitFor("Wayland display", "wayland-", waylandDisplay_) || !WaitFor("IPC socket", "sway-ipc.", swaySocket_))
         return false;
     swaySocket_ = directory_ + "/" + swaySocket_;
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
     while (xDisplay_.empty() && std::chrono::steady_clock::now() < deadline && !sway_->WaitForExit(50ms))
         xDisplay_ = ReadText(directory_ + "/x-display");
     if (xDisplay_.empty()) {
@@ -123,7 +122,7 @@ bool SwaySession::Start()
 
 bool SwaySession::WaitFor(const std::string& what, const std::string& pattern, std::string& found)
 {
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
     while (std::chrono::steady_clock::now() < deadline) {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
@@ -259,20 +258,14 @@ bool ReadPpm(const std::string& data, ScreenImage& image, std::string& error)
 
 bool SwaySession::WaitForScene(ChildProcess& run, std::string& why, const std::string& output)
 {
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-    why = "nothing shown yet";
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto look = [&](std::string& wrong) -> std::optional<std::pair<int, int>> {
         ScreenImage image;
-        if (!Screenshot(image, why, output)) {
-            why = output + (output.empty() ? "" : ": ") + why;
-            return false;
+        if (!Screenshot(image, wrong, output)) {
+            wrong = output + (output.empty() ? "" : ": ") + wrong;
+            return std::nullopt;
         }
-        if (FittedShownRows(image, why))
-            return true;
-        if (const auto code = run.WaitForExit(100ms)) {
-            why = "zu5 ended with " + std::to_string(*code) + " before showing the scene; its errors: " + run.Errors();
-            return false;
-        }
-    }
-    return false;
+        return FittedShownRows(image, wrong);
+    };
+    return WaitForMovingScene(SingleLook(look), run, std::chrono::steady_clock::now() + sceneShowingTime, why)
+        .has_value();
 }

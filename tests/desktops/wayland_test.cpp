@@ -9,60 +9,18 @@
 #include <vector>
 
 #include "tests/desktops/sway_session.h"
+#include "tests/desktops/zu5_on_sway.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto endingTime = 2s;
+// Natively, zu5 ends within this once the user's input has reached sway, which passes it on in its own time.
+constexpr auto nativeEndingTime = 2s;
 constexpr int width = 1280;
 constexpr int height = 720;
 
 constexpr std::uint32_t keysymA = 0x61;
-
-enum class Path { wayland, xwayland };
-
-class Zu5OnSway {
-public:
-    // `installed` is a copy the session already has, which a copy still running keeps from being replaced.
-    Zu5OnSway(SwaySession& session, Path path, const std::string& installed = {})
-        : session_(session)
-        , path_(path)
-    {
-        program_ = installed.empty() ? session.Install(ZU5_PROGRAM) : installed;
-    }
-
-    const std::string& Program() const { return program_; }
-
-    bool Launch()
-    {
-        if (program_.empty())
-            return false;
-        EnvironmentChanges environment = session_.Environment(path_ == Path::xwayland);
-        const EnvironmentChanges extra = ProgramEnvironment();
-        environment.insert(environment.end(), extra.begin(), extra.end());
-        run_ = std::make_unique<ChildProcess>(session_.AsUser({ program_, "/s" }), environment);
-        return run_->Started();
-    }
-
-    ChildProcess& Run() { return *run_; }
-
-    // Waits until the output (all of them, or the one named `output`) shows a frame of the scene fitted into it as
-    // the presenter fits it.
-    testing::AssertionResult SceneShown(const std::string& output = {})
-    {
-        std::string why;
-        if (session_.WaitForScene(*run_, why, output))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << why;
-    }
-
-private:
-    SwaySession& session_;
-    Path path_;
-    std::string program_;
-    std::unique_ptr<ChildProcess> run_;
-};
 
 enum class Input { key, click, jump };
 
@@ -95,12 +53,12 @@ TEST_P(OnWayland, ShowsTheScaledFrameAndEndsOnTheUsersInput)
     Zu5OnSway zu5(session, Path::wayland);
     ASSERT_TRUE(zu5.Launch());
     ASSERT_TRUE(zu5.SceneShown());
-    ASSERT_EQ(zu5.Run().WaitForExit(2s), std::nullopt) << "ended by itself; its errors: " << zu5.Run().Errors();
+    ASSERT_TRUE(zu5.Settles());
     // The first position the window gets only sets the anchor of the jump.
     ASSERT_TRUE(session.Input().Pointer(302, 201));
     ASSERT_EQ(zu5.Run().WaitForExit(500ms), std::nullopt) << "a small move ended it";
     ASSERT_TRUE(Give(session, GetParam()));
-    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().WaitForExit(nativeEndingTime), 0) << zu5.Run().Errors();
     EXPECT_EQ(zu5.Run().Errors(), "");
 }
 
@@ -119,7 +77,7 @@ TEST(OnWaylandOnce, ASecondStartEndsAtOnceAndTheFirstStillEndsOnAKey)
     EXPECT_EQ(second.Run().Errors(), "zu5: already running on this screen\n");
     ASSERT_EQ(first.Run().WaitForExit(500ms), std::nullopt) << first.Run().Errors();
     ASSERT_TRUE(session.Input().Tap(keysymA));
-    EXPECT_EQ(first.Run().WaitForExit(endingTime), 0) << first.Run().Errors();
+    EXPECT_EQ(first.Run().WaitForExit(nativeEndingTime), 0) << first.Run().Errors();
 }
 
 // After a virtual keyboard's client has come and gone, sway gives the next window's keyboard no layout.
@@ -132,9 +90,9 @@ TEST(OnWaylandWithoutAKeyboardLayout, StartsAndStillEndsOnAKey)
     Zu5OnSway zu5(session, Path::wayland);
     ASSERT_TRUE(zu5.Launch());
     ASSERT_TRUE(zu5.SceneShown());
-    ASSERT_EQ(zu5.Run().WaitForExit(2s), std::nullopt) << "ended; its errors: " << zu5.Run().Errors();
+    ASSERT_TRUE(zu5.Settles());
     ASSERT_TRUE(session.Input().Tap(keysymA));
-    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().WaitForExit(nativeEndingTime), 0) << zu5.Run().Errors();
 }
 
 // A virtual keyboard (an on-screen or a remote desktop's keyboard; wtype here), beside the seat's keyboard or as the
@@ -156,7 +114,7 @@ TEST(OnWaylandAVirtualKeyboard, EndsItWithItsFirstKey)
             command.insert(command.end(), words.begin(), words.end());
             std::string output;
             ASSERT_EQ(RunTool(session.AsUser(command), session.Environment(false), output), 0) << output;
-            EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+            EXPECT_EQ(zu5.Run().WaitForExit(nativeEndingTime), 0) << zu5.Run().Errors();
         }
     }
 }
@@ -201,12 +159,12 @@ TEST_P(OnTwoWaylandOutputs, EachShowsTheScaledFrameAndInputOnTheSecondEndsIt)
     ASSERT_TRUE(zu5.Launch());
     ASSERT_TRUE(zu5.SceneShown("HEADLESS-1"));
     ASSERT_TRUE(zu5.SceneShown("HEADLESS-2"));
-    ASSERT_EQ(zu5.Run().WaitForExit(1s), std::nullopt) << "ended by itself; its errors: " << zu5.Run().Errors();
+    ASSERT_TRUE(zu5.Settles("HEADLESS-2"));
     // A small move there: the anchor of the jump.
     ASSERT_TRUE(session.Swaymsg({ "seat", "-", "cursor", "set", std::to_string(width + 302), "201" }));
     ASSERT_EQ(zu5.Run().WaitForExit(500ms), std::nullopt) << "a small move ended it";
     ASSERT_TRUE(GiveOnSecondOutput(session, GetParam()));
-    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().WaitForExit(nativeEndingTime), 0) << zu5.Run().Errors();
     EXPECT_EQ(zu5.Run().Errors(), "");
 }
 

@@ -298,3 +298,82 @@ std::vector<ScreenRect> ShownWindowsNamed(const XvfbServer& server, const std::s
     XCloseDisplay(display);
     return found;
 }
+
+namespace {
+
+bool HasName(Display* display, Window window, const std::string& name)
+{
+    char* windowName = nullptr;
+    const bool named = XFetchName(display, window, &windowName) && windowName != nullptr && name == windowName;
+    if (windowName != nullptr)
+        XFree(windowName);
+    return named;
+}
+
+// Whether `window` or one of its ancestors below the root is named `name`.
+bool WithinNamed(Display* display, Window window, const std::string& name)
+{
+    const Window root = DefaultRootWindow(display);
+    while (window != None && window != root) {
+        if (HasName(display, window, name))
+            return true;
+        Window parent = None, rootReturn = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
+            return false;
+        if (children != nullptr)
+            XFree(children);
+        window = parent;
+    }
+    return false;
+}
+
+// Whether a window named `name` lies in `window`'s tree, `window` included.
+bool HoldsNamed(Display* display, Window window, const std::string& name)
+{
+    std::vector<Window> pending { window };
+    while (!pending.empty()) {
+        const Window each = pending.back();
+        pending.pop_back();
+        if (HasName(display, each, name))
+            return true;
+        Window parent = None, rootReturn = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, each, &rootReturn, &parent, &children, &count)) {
+            pending.insert(pending.end(), children, children + count);
+            if (children != nullptr)
+                XFree(children);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool KeysGoToWindowNamed(const XvfbServer& server, const std::string& name)
+{
+    Display* display = XOpenDisplay(server.Display().c_str());
+    if (display == nullptr)
+        return false;
+    auto previous = XSetErrorHandler(IgnoreErrors);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    // With the focus on the pointer's root, keys go to the window under the pointer.
+    if (focus == PointerRoot) {
+        Window rootReturn = None, child = None;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &rootReturn, &child, &rootX, &rootY, &x, &y, &mask);
+        focus = child;
+    }
+    // A window manager may focus its frame around the window, or the window inside it.
+    const bool named = focus != None && focus != DefaultRootWindow(display)
+        && (WithinNamed(display, focus, name) || HoldsNamed(display, focus, name));
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return named;
+}

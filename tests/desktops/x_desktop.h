@@ -69,5 +69,8 @@ bool WindowManagerManages(const XvfbServer& server, std::chrono::steady_clock::t
 // Where the windows named `name` that are shown lie, at any depth of the tree, in root coordinates.
 std::vector<ScreenRect> ShownWindowsNamed(const XvfbServer& server, const std::string& name);
 
+// Whether the keys typed now go to a window named `name` (or to its window manager's frame around it).
+bool KeysGoToWindowNamed(const XvfbServer& server, const std::string& name);
+
 // The part of `image` that `rect` covers.
 ScreenImage Crop(const ScreenImage& image, const ScreenRect& rect);

@@ -8,16 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/desktops/ending_time.h"
 #include "tests/linux/child_process.h"
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto startUpTime = 20s;
 
 // For the tools on `screen`.
 EnvironmentChanges OnScreen(const XvfbServer& server, int screen)
@@ -36,28 +34,20 @@ EnvironmentChanges ProgramOnScreen(const XvfbServer& server, int screen)
 
 bool Screenshot(const XvfbServer& server, int screen, ScreenImage& image, std::string& error)
 {
-    std::string dump;
-    const std::string name = server.Display() + "." + std::to_string(screen);
-    if (RunTool({ ZU5_XWD, "-root", "-silent", "-display", name }, server.Environment(), dump) != 0) {
-        error = "xwd failed on " + name;
-        return false;
-    }
-    return ReadXwd(dump, image, error);
+    return TakeImage(server.Display() + "." + std::to_string(screen), "", 0, image, error);
 }
 
 testing::AssertionResult SceneOnScreen(const XvfbServer& server, int screen, ChildProcess& program)
 {
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-    std::string why = "nothing shown yet";
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto look = [&](std::string& why) -> std::optional<std::pair<int, int>> {
         ScreenImage image;
         if (!Screenshot(server, screen, image, why))
-            return testing::AssertionFailure() << why;
-        if (FittedShownRows(image, why))
-            return testing::AssertionSuccess();
-        if (program.WaitForExit(100ms))
-            return testing::AssertionFailure() << "zu5 ended; its errors: " << program.Errors();
-    }
+            return std::nullopt;
+        return FittedShownRows(image, why);
+    };
+    std::string why;
+    if (WaitForMovingScene(SingleLook(look), program, std::chrono::steady_clock::now() + sceneShowingTime, why))
+        return testing::AssertionSuccess();
     return testing::AssertionFailure() << "screen " << screen << ": " << why;
 }
 
@@ -88,10 +78,10 @@ TEST(SecondXScreen, IsTheOneDrawnOnAndClaimed)
     EXPECT_TRUE(after.pixels == before.pixels) << "screen 0 changed";
     // Screen 1 is claimed: a second zu5 there ends at once.
     ChildProcess again({ ZU5_PROGRAM, "/s" }, ProgramOnScreen(server, 1));
-    EXPECT_EQ(again.WaitForExit(startUpTime), 0);
+    EXPECT_EQ(again.WaitForExit(sceneShowingTime), 0);
     EXPECT_NE(again.Errors().find("already running"), std::string::npos) << again.Errors();
     ASSERT_EQ(RunTool({ ZU5_XDOTOOL, "key", "a" }, OnScreen(server, 1), output), 0);
-    EXPECT_EQ(second.WaitForExit(endingTime), 0) << second.Errors();
+    EXPECT_EQ(second.WaitForExit(inputEndingTime), 0) << second.Errors();
 
     // Screen 0 was never claimed: a zu5 there starts and shows its scene.
     ChildProcess first({ ZU5_PROGRAM, "/s" }, ProgramOnScreen(server, 0));

@@ -1,7 +1,7 @@
 // zu5 as an X client of Xwayland under a headless sway, the way Wayland desktops run X programs: a freshly started
 // Xwayland, and a second run after the pointer moved over the bare desktop, where Xwayland first reports where the
-// pointer was when an X window last had it. Each shows the scaled frame, keeps running five seconds without input,
-// and ends on a key or a jump; keys held at its start end nothing until pressed again.
+// pointer was when an X window last had it. Each shows the scaled frame, keeps running through the time it settles in
+// without input, and ends on a key or a jump; keys held at its start end nothing until pressed again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,63 +9,26 @@
 #include <string>
 #include <vector>
 
-#include "tests/desktops/ending_time.h"
 #include "tests/desktops/sway_session.h"
+#include "tests/desktops/zu5_on_sway.h"
+#include "tests/linux/test_times.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto idleTime = 5s;
-
 constexpr std::uint32_t keysymA = 0x61;
 constexpr std::uint32_t keysymShift = 0xFFE1;
-
-class ZuOnXwayland {
-public:
-    explicit ZuOnXwayland(SwaySession& session)
-        : session_(session)
-    {
-        program_ = session.Install(ZU5_PROGRAM);
-    }
-
-    bool Launch()
-    {
-        if (program_.empty())
-            return false;
-        EnvironmentChanges environment = session_.Environment(true);
-        const EnvironmentChanges extra = ProgramEnvironment();
-        environment.insert(environment.end(), extra.begin(), extra.end());
-        run_ = std::make_unique<ChildProcess>(session_.AsUser({ program_, "/s" }), environment);
-        return run_->Started();
-    }
-
-    ChildProcess& Run() { return *run_; }
-
-    // Waits until the output shows a frame of the scene scaled into it.
-    testing::AssertionResult SceneShown()
-    {
-        std::string why;
-        if (session_.WaitForScene(*run_, why))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << why;
-    }
-
-private:
-    SwaySession& session_;
-    std::string program_;
-    std::unique_ptr<ChildProcess> run_;
-};
 
 enum class Input { key, jump };
 
 // Runs zu5 with the pointer at `pointer`: the scene shows, five seconds end nothing, `input` then ends it.
 void RunUntil(SwaySession& session, std::pair<int, int> pointer, Input input)
 {
-    ZuOnXwayland zu5(session);
+    Zu5OnSway zu5(session, Path::xwayland);
     ASSERT_TRUE(zu5.Launch());
     ASSERT_TRUE(zu5.SceneShown());
-    ASSERT_EQ(zu5.Run().WaitForExit(idleTime), std::nullopt) << "ended by itself; its errors: " << zu5.Run().Errors();
+    ASSERT_TRUE(zu5.Settles());
     // A jump as a hand makes it, in more than one motion: the first may only tell Xwayland where the pointer is.
     if (input == Input::key) {
         ASSERT_TRUE(session.Input().Tap(keysymA));
@@ -73,7 +36,7 @@ void RunUntil(SwaySession& session, std::pair<int, int> pointer, Input input)
         ASSERT_TRUE(session.Input().Pointer(pointer.first + 30, pointer.second + 5));
         ASSERT_TRUE(session.Input().Pointer(pointer.first + 60, pointer.second + 10));
     }
-    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().WaitForExit(inputEndingTime), 0) << zu5.Run().Errors();
 }
 
 class OnXwayland : public testing::TestWithParam<Input> { };
@@ -113,15 +76,15 @@ TEST(HeldKeysOnXwayland, EndNothingUntilPressedAgain)
     ASSERT_TRUE(session.Input().Pointer(640, 360));
     ASSERT_TRUE(session.Input().Key(keysymShift, true));
     ASSERT_TRUE(session.Input().Key(keysymA, true));
-    ZuOnXwayland zu5(session);
+    Zu5OnSway zu5(session, Path::xwayland);
     ASSERT_TRUE(zu5.Launch());
     ASSERT_TRUE(zu5.SceneShown());
-    ASSERT_EQ(zu5.Run().WaitForExit(2s), std::nullopt) << "ended while the keys were held";
+    ASSERT_TRUE(zu5.Settles()) << "while the keys were held";
     ASSERT_TRUE(session.Input().Key(keysymA, false));
     ASSERT_TRUE(session.Input().Key(keysymShift, false));
-    ASSERT_EQ(zu5.Run().WaitForExit(endingTime), std::nullopt) << "ended when the keys were released";
+    ASSERT_TRUE(zu5.StillShowsTheScene()) << "after the keys were released";
     ASSERT_TRUE(session.Input().Tap(keysymA));
-    EXPECT_EQ(zu5.Run().WaitForExit(endingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().WaitForExit(inputEndingTime), 0) << zu5.Run().Errors();
 }
 
 } // namespace

@@ -15,13 +15,12 @@
 #include <thread>
 
 #include "tests/linux/child_process.h"
+#include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto startUpTime = 20s;
 
 // An X server that takes connections and never answers: a client that connects waits in its first call, the moment
 // a host that stops the hack at once would catch it in. Listens on the abstract socket of a display number no
@@ -119,7 +118,7 @@ TEST_P(EndsWithZero, OnASignalBeforeTheDisplayExists)
         WithProgramEnvironment({ { "DISPLAY", server.Display() }, { "WAYLAND_DISPLAY", std::nullopt },
             { "XSCREENSAVER_WINDOW", std::nullopt } }));
     ASSERT_TRUE(zu5.Started());
-    ASSERT_TRUE(server.WaitForClient(startUpTime)) << "zu5 never connected: " << zu5.Errors();
+    ASSERT_TRUE(server.WaitForClient(sceneShowingTime)) << "zu5 never connected: " << zu5.Errors();
     ASSERT_EQ(kill(zu5.Id(), GetParam().signal), 0);
     const auto exitCode = zu5.WaitForExit(endingTimeout);
     ASSERT_TRUE(exitCode.has_value()) << "zu5 still runs " << endingTimeout.count() << " s after the signal";
@@ -140,7 +139,7 @@ TEST(EndsWithZero, OnASignalAtOnceAfterTheStart)
     ASSERT_TRUE(server.Running());
     ChildProcess zu5({ ZU5_PROGRAM, "/s" }, WithProgramEnvironment(server.Environment()));
     ASSERT_TRUE(zu5.Started());
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
     while (!CatchesSignal(zu5.Id(), SIGTERM)) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "zu5 never took SIGTERM";
         ASSERT_FALSE(zu5.WaitForExit(0ms).has_value()) << "zu5 ended on its own: " << zu5.Errors();

@@ -14,6 +14,7 @@
 #include "tests/linux/child_process.h"
 #include "tests/linux/host_stand_in.h"
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
 
 // Last, since its macros (None, Bool) would rename what the test framework declares.
@@ -22,8 +23,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto startUpTime = 20s;
 
 std::string Hex(unsigned long id)
 {
@@ -51,20 +50,31 @@ void PrintTo(const HostCase& c, std::ostream* out)
 testing::AssertionResult HostedSceneShown(
     const XvfbServer& server, unsigned long window, ChildProcess& program, int width, int height)
 {
-    std::string why = "nothing shown yet";
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto look = [&](std::string& why) -> std::optional<std::pair<int, int>> {
         ScreenImage image;
         if (!TakeWindowScreenshot(server, window, image, why))
-            return testing::AssertionFailure() << why;
-        if (image.width == width && image.height == height && ScaledShownRows(image, why))
-            return testing::AssertionSuccess();
-        if (image.width != width || image.height != height)
+            return std::nullopt;
+        if (image.width != width || image.height != height) {
             why = "the window is " + std::to_string(image.width) + " x " + std::to_string(image.height);
-        if (program.WaitForExit(100ms))
-            return testing::AssertionFailure() << "zu5 ended; its errors: " << program.Errors();
-    }
+            return std::nullopt;
+        }
+        return FittedShownRows(image, why);
+    };
+    std::string why;
+    if (WaitForMovingScene(SingleLook(look), program, std::chrono::steady_clock::now() + sceneShowingTime, why))
+        return testing::AssertionSuccess();
     return testing::AssertionFailure() << why;
+}
+
+// The whole screen, the picture fitted into it.
+SceneLook ScreenLook(const XvfbServer& server)
+{
+    return SingleLook([&server](std::string& why) -> std::optional<std::pair<int, int>> {
+        ScreenImage image;
+        if (!TakeScreenshot(server, image, why))
+            return std::nullopt;
+        return FittedShownRows(image, why);
+    });
 }
 
 // zu5 as a display hack in `window`, or full screen on its own when `window` is 0.
@@ -84,17 +94,9 @@ std::unique_ptr<ChildProcess> StartZu5(const XvfbServer& server, unsigned long w
 // Waits until the whole screen shows the scene scaled to it, while `program` runs.
 testing::AssertionResult FullScreenSceneShown(const XvfbServer& server, ChildProcess& program)
 {
-    std::string why = "nothing shown yet";
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-    while (std::chrono::steady_clock::now() < deadline) {
-        ScreenImage image;
-        if (!TakeScreenshot(server, image, why))
-            return testing::AssertionFailure() << why;
-        if (ScaledShownRows(image, why))
-            return testing::AssertionSuccess();
-        if (program.WaitForExit(100ms))
-            return testing::AssertionFailure() << "zu5 ended; its errors: " << program.Errors();
-    }
+    std::string why;
+    if (WaitForMovingScene(ScreenLook(server), program, std::chrono::steady_clock::now() + sceneShowingTime, why))
+        return testing::AssertionSuccess();
     return testing::AssertionFailure() << why;
 }
 
@@ -293,7 +295,7 @@ TEST(StartUpFailureInTheHostsWindow, IsReportedOnStandardErrorWithoutABox)
     HackInWindow hack(565, 317, false);
     ASSERT_TRUE(hack.Ready());
     ASSERT_TRUE(hack.Launch(Naming::Variable, { { "SDL_VIDEODRIVER", "zu5-no-such-driver" } }));
-    EXPECT_EQ(hack.Program().WaitForExit(startUpTime), 0);
+    EXPECT_EQ(hack.Program().WaitForExit(sceneShowingTime), 0);
     EXPECT_NE(hack.Program().Errors().find("ZU5: DirectDraw object can not be created!"), std::string::npos)
         << hack.Program().Errors();
     EXPECT_EQ(hack.Watch().WindowsMappedBesides(hack.Host().Id()), 0);
@@ -323,15 +325,10 @@ TEST(RootWindow, ShowsTheSceneScaledToTheScreen)
     WindowWatch watch(server);
     ASSERT_TRUE(watch.Connected());
     ChildProcess program({ ZU5_PROGRAM, "-root" }, server.Environment());
-    std::string why = "nothing shown yet";
-    bool shown = false;
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-    while (!shown && std::chrono::steady_clock::now() < deadline && !program.WaitForExit(100ms)) {
-        ScreenImage image;
-        ASSERT_TRUE(TakeScreenshot(server, image, why)) << why;
-        shown = ScaledShownRows(image, why).has_value();
-    }
-    ASSERT_TRUE(shown) << why << "; zu5's errors: " << program.Errors();
+    std::string why;
+    ASSERT_TRUE(
+        WaitForMovingScene(ScreenLook(server), program, std::chrono::steady_clock::now() + sceneShowingTime, why))
+        << why;
     EXPECT_EQ(watch.WindowsMappedBesides(0), 0);
     ASSERT_EQ(kill(program.Id(), SIGTERM), 0);
     EXPECT_EQ(program.WaitForExit(endingTimeout), 0) << program.Errors();
@@ -368,7 +365,7 @@ TEST_P(RefusesBadTarget, WithExitCodeOneAndAMessage)
                 environment.begin(), environment.end(), [&](const auto& own) { return own.first == change.first; }))
             environment.push_back(change);
     ChildProcess program(argv, environment);
-    EXPECT_EQ(program.WaitForExit(startUpTime), 1);
+    EXPECT_EQ(program.WaitForExit(sceneShowingTime), 1);
     EXPECT_NE(program.Errors().find(c.message), std::string::npos) << program.Errors();
     EXPECT_EQ(watch.WindowsCreated(), 0);
 }
@@ -405,7 +402,7 @@ TEST(RefusesBadTarget, AnInputOnlyWindow)
     XSync(display, False);
     EnvironmentChanges environment = server.Environment();
     ChildProcess program({ ZU5_PROGRAM, "--window-id", std::to_string(window) }, environment);
-    EXPECT_EQ(program.WaitForExit(startUpTime), 1) << program.Errors();
+    EXPECT_EQ(program.WaitForExit(sceneShowingTime), 1) << program.Errors();
     EXPECT_NE(program.Errors().find("is an input-only window, which cannot be drawn on"), std::string::npos)
         << program.Errors();
     XCloseDisplay(display);

@@ -18,13 +18,12 @@
 #include "tests/linux/child_process.h"
 #include "tests/linux/readme_recipes.h"
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto startUpTime = 30s;
 
 // The processes running `program` with `home` as their HOME: those a recipe started, however its launcher detached
 // them.
@@ -93,7 +92,7 @@ private:
 bool SceneComes(const XvfbServer& server, const RecipeHome& home, ChildProcess& recipe,
     const std::function<std::chrono::milliseconds()>& trigger, std::string& why)
 {
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
     auto next = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
         if (std::chrono::steady_clock::now() >= next && ProgramsOf(home.Path(), ZU5_PROGRAM).empty())
@@ -174,7 +173,7 @@ TEST(ReadmeRecipes, XautolockStartsItWhenTheTimeComes)
     ExpectAKeyEndsIt(server, home);
     // xautolock reads its requests in its own time and may miss one: asked again until it has gone, and with it the
     // recipe's shell.
-    const auto gone = std::chrono::steady_clock::now() + startUpTime;
+    const auto gone = std::chrono::steady_clock::now() + sessionShowingTime;
     std::optional<int> ended;
     while (!ended && std::chrono::steady_clock::now() < gone) {
         RunTool({ ZU5_XAUTOLOCK, "-exit" }, home.Environment(server), out);

@@ -10,17 +10,14 @@
 #include <vector>
 
 #include "tests/linux/child_process.h"
+#include "tests/linux/program_on_server.h"
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// How long a program that should go on running is watched for ending.
-constexpr auto endingTime = 1s;
-// Start-up under a loaded machine: the server, SDL and the first frames.
-constexpr auto startUpTime = 20s;
 
 struct Screen {
     int width;
@@ -31,71 +28,55 @@ struct Screen {
 constexpr Screen plainScreen{640, 480, {1, 0, 0}};
 
 // An Xvfb server of its own with the pointer placed, on which zu5 is then launched.
-class Saver {
+class Saver : public ProgramOnServer {
 public:
     // `serverArguments` go to Xvfb after its own.
-    explicit Saver(const Screen& screen, std::pair<int, int> pointer = {320, 240},
-                   const std::vector<std::string>& serverArguments = {})
-        : screen_(screen), server_(screen.width, screen.height, 24, serverArguments)
+    explicit Saver(const Screen& screen, std::pair<int, int> pointer = { 320, 240 },
+        const std::vector<std::string>& serverArguments = {})
+        : ProgramOnServer(screen.width, screen.height, pointer, serverArguments)
+        , screen_(screen)
     {
-        if (!server_.Running())
-            return;
-        watch_ = std::make_unique<WindowWatch>(server_);
-        ready_ = watch_->Connected() && PlacePointer(server_, pointer.first, pointer.second);
     }
 
-    // The server, the watch and the pointer are in place.
-    bool Ready() const { return ready_; }
     // Starts zu5 with `arguments` and, beyond the server's, the environment changes `extra`.
     bool Launch(const std::vector<std::string>& arguments, const EnvironmentChanges& extra = {})
     {
-        if (!ready_)
-            return false;
-        std::vector<std::string> argv{ZU5_PROGRAM};
+        std::vector<std::string> argv { ZU5_PROGRAM };
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         EnvironmentChanges environment = server_.Environment();
         const EnvironmentChanges program = ProgramEnvironment();
         environment.insert(environment.end(), program.begin(), program.end());
         environment.insert(environment.end(), extra.begin(), extra.end());
-        program_ = std::make_unique<ChildProcess>(argv, environment);
-        return program_->Started();
+        return Start(argv, environment);
     }
 
-    const XvfbServer& Server() const { return server_; }
-    WindowWatch& Watch() { return *watch_; }
-    ChildProcess& Program() { return *program_; }
-
-    // Waits until the screen shows a frame of the scene; the path rows it shows, or nullopt with `why`.
+    // Waits until the screen shows the scene, moving; the path rows it showed last, or nullopt with `why`.
     std::optional<std::pair<int, int>> WaitForScene(std::string& why)
     {
-        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-        while (std::chrono::steady_clock::now() < deadline) {
+        const auto look = [this](std::string& wrong) -> std::optional<std::pair<int, int>> {
             ScreenImage image;
-            if (!TakeScreenshot(server_, image, why))
+            if (!TakeScreenshot(server_, image, wrong))
                 return std::nullopt;
             if (image.width != screen_.width || image.height != screen_.height) {
-                why = "the screenshot is " + std::to_string(image.width) + " x " + std::to_string(image.height);
+                wrong = "the screenshot is " + std::to_string(image.width) + " x " + std::to_string(image.height);
                 return std::nullopt;
             }
-            if (auto picture = PictureOnScreen(image, screen_.placement, why)) {
+            if (auto picture = PictureOnScreen(image, screen_.placement, wrong)) {
                 if (auto rows = ShownRows(*picture))
                     return rows;
-                why = "the picture is not the scene for any pair of path rows";
+                wrong = "the picture is not the scene for any pair of path rows";
             }
-            if (program_->WaitForExit(100ms)) {
-                why = "zu5 ended before showing the scene; its errors: " + program_->Errors();
-                return std::nullopt;
-            }
-        }
-        return std::nullopt;
+            return std::nullopt;
+        };
+        const auto seen
+            = WaitForMovingScene(SingleLook(look), *program_, std::chrono::steady_clock::now() + sceneShowingTime, why);
+        if (!seen)
+            return std::nullopt;
+        return seen->rows.front();
     }
 
 private:
     Screen screen_;
-    XvfbServer server_;
-    std::unique_ptr<WindowWatch> watch_;
-    bool ready_ = false;
-    std::unique_ptr<ChildProcess> program_;
 };
 
 // Whether zu5, launched with `arguments`, brought its scene on the screen.
@@ -208,7 +189,7 @@ TEST_P(KeepsRunningOn, AndAKeyEndsItAfterwards)
     Saver saver(GetParam().screen, GetParam().pointer);
     ASSERT_TRUE(SceneShown(saver));
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
-    ASSERT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended by " << GetParam().name;
+    ASSERT_EQ(saver.Program().WaitForExit(inputHeardTime), std::nullopt) << "ended by " << GetParam().name;
     ASSERT_TRUE(Xdotool(saver.Server(), {"key", "a"}));
     EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
 }
@@ -299,11 +280,11 @@ TEST(StartUpFailureMessage, WaitsForTheBoxToBeClosed)
     Saver saver(plainScreen);
     ASSERT_TRUE(saver.Launch({"/s"}, {{"SDL_VIDEODRIVER", "zu5-no-such-driver"}}));
     unsigned long box = 0;
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
     while (box == 0 && std::chrono::steady_clock::now() < deadline && !saver.Program().WaitForExit(50ms))
         box = saver.Watch().FindShownWindow("ZU5");
     ASSERT_NE(box, 0u) << "no box titled ZU5; zu5's errors: " << saver.Program().Errors();
-    EXPECT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended with the box still open";
+    EXPECT_EQ(saver.Program().WaitForExit(inputHeardTime), std::nullopt) << "ended with the box still open";
     EXPECT_NE(saver.Program().Errors().find("zu5-no-such-driver"), std::string::npos)
         << "SDL's error is not named: " << saver.Program().Errors();
     saver.Watch().RequestClose(box);
@@ -330,14 +311,14 @@ TEST(StartUpFailureMessage, GoesToTheDialogProgramOrStandardErrorWhereTheBoxCann
         Saver saver(plainScreen, {320, 240}, {"-fp", "built-ins"});
         ASSERT_TRUE(saver.Launch({"/s"}, environment));
         if (!c.dialogProgram) {
-            EXPECT_EQ(saver.Program().WaitForExit(startUpTime), 0);
+            EXPECT_EQ(saver.Program().WaitForExit(sceneShowingTime), 0);
             const std::string errors = saver.Program().Errors();
             EXPECT_NE(errors.find("SDL_ShowMessageBox failed"), std::string::npos) << "the box was shown: " << errors;
             EXPECT_NE(errors.find("ZU5: DirectDraw object can not be created!\n"), std::string::npos) << errors;
             continue;
         }
         unsigned long box = 0;
-        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
         while (box == 0 && std::chrono::steady_clock::now() < deadline && !saver.Program().WaitForExit(50ms))
             box = saver.Watch().FindShownWindow("ZU5");
         ASSERT_NE(box, 0u) << "no box titled ZU5; zu5's errors: " << saver.Program().Errors();

@@ -9,6 +9,9 @@ namespace {
 constexpr int pictureWidth = 640;
 constexpr int pictureHeight = 480;
 constexpr int sphereSize = 30;
+// How close to a picture pixel's edge, in picture pixels, a window pixel's centre may lie for SDL's renderer to take
+// the pixel across it.
+constexpr double rendererSlack = 1.0 / 64;
 
 bool Covers(OrbitPoint centre, int x, int y)
 {
@@ -156,27 +159,34 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
 
 Fit FitPicture(int windowWidth, int windowHeight)
 {
-    // Rounded to the nearest pixel, as the renderer's own viewport is.
+    // The picture's shape kept and its size rounded down, as SDL's renderer fits a logical size.
     if (windowWidth * pictureHeight >= windowHeight * pictureWidth) {
-        const int width = (windowHeight * pictureWidth + pictureHeight / 2) / pictureHeight;
+        const int width = windowHeight * pictureWidth / pictureHeight;
         return { (windowWidth - width) / 2, 0, width, windowHeight };
     }
-    const int height = (windowWidth * pictureHeight + pictureWidth / 2) / pictureWidth;
+    const int height = windowWidth * pictureHeight / pictureWidth;
     return { 0, (windowHeight - height) / 2, windowWidth, height };
 }
 
 namespace {
 
-// A window showing the scaled picture: for each of its columns and rows the picture's column or row it samples, -1
-// outside the picture and -2 on the seam where either the picture or the bar may show.
+// Where a window's column or row samples the picture: the picture's column or row under its centre (-1 outside the
+// picture), and the one beside it that SDL's renderer may take instead (the same when there is none).
+struct Sample {
+    int at;
+    int or_;
+};
+
+// A window showing the scaled picture, each of its columns and rows with the picture's column or row it samples.
 class ScaledWindow {
 public:
-    ScaledWindow(const ScreenImage& window, Fit fit)
+    ScaledWindow(const ScreenImage& window, Fit fit, Sampling sampling, const ScreenColours& colours)
         : window_(window)
+        , colours_(colours)
         , fit_(fit)
     {
-        columns_ = Samples(window.width, fit_.left, fit_.width, pictureWidth);
-        rows_ = Samples(window.height, fit_.top, fit_.height, pictureHeight);
+        columns_ = Samples(window.width, fit_.left, fit_.width, pictureWidth, sampling);
+        rows_ = Samples(window.height, fit_.top, fit_.height, pictureHeight, sampling);
     }
 
     // Whether everything outside the picture is black.
@@ -184,8 +194,7 @@ public:
     {
         for (int y = 0; y < window_.height; ++y)
             for (int x = 0; x < window_.width; ++x)
-                if ((columns_[x] == -1 || rows_[y] == -1) && columns_[x] != -2 && rows_[y] != -2
-                    && window_.At(x, y) != 0) {
+                if ((columns_[x].at == -1 || rows_[y].at == -1) && window_.At(x, y) != 0) {
                     why = "window pixel (" + std::to_string(x) + ", " + std::to_string(y)
                         + ") outside the picture is not black";
                     return false;
@@ -197,10 +206,10 @@ public:
     bool Shows(const std::vector<std::uint8_t>& scene, int left, int top, int right, int bottom) const
     {
         for (int y = 0; y < window_.height; ++y) {
-            if (rows_[y] < top || rows_[y] >= bottom)
+            if (rows_[y].at < top || rows_[y].at >= bottom)
                 continue;
             for (int x = 0; x < window_.width; ++x)
-                if (columns_[x] >= left && columns_[x] < right && !Matches(scene, x, y))
+                if (columns_[x].at >= left && columns_[x].at < right && !Matches(scene, x, y))
                     return false;
         }
         return true;
@@ -212,72 +221,66 @@ public:
         std::vector<std::pair<int, int>> found;
         for (int y = 0; y < window_.height; ++y)
             for (int x = 0; x < window_.width; ++x)
-                if (columns_[x] >= 0 && rows_[y] >= 0 && !Matches(scene, x, y))
-                    found.emplace_back(columns_[x], rows_[y]);
+                if (columns_[x].at >= 0 && rows_[y].at >= 0 && !Matches(scene, x, y))
+                    found.emplace_back(columns_[x].at, rows_[y].at);
         return found;
     }
 
 private:
-    static std::vector<int> Samples(int size, int start, int length, int pictureSize)
+    static std::vector<Sample> Samples(int size, int start, int length, int pictureSize, Sampling sampling)
     {
-        std::vector<int> samples(size);
+        std::vector<Sample> samples(size, Sample { -1, -1 });
         for (int i = 0; i < size; ++i) {
             const int offset = i - start;
-            if (offset < -1 || offset > length)
-                samples[i] = -1;
-            else if (offset == -1 || offset == 0 || offset == length - 1 || offset == length)
-                samples[i] = -2;
-            else
-                samples[i] = static_cast<int>((2 * offset + 1) * static_cast<long>(pictureSize) / (2 * length));
+            if (offset < 0 || offset >= length)
+                continue;
+            // The centre lies at (2 offset + 1) pictureSize / (2 length) picture pixels; `within` is how far into
+            // its picture pixel, in units of 1 / (2 length).
+            const long position = (2L * offset + 1) * pictureSize;
+            const int at = static_cast<int>(position / (2L * length));
+            const long within = position % (2L * length);
+            int other = at;
+            if (sampling == Sampling::renderer) {
+                // SDL's renderer (OpenGL's texture sampling in floating point) may round a centre that lies within
+                // `rendererSlack` of a picture pixel's edge to the pixel across it.
+                if (within < rendererSlack * 2L * length && at > 0)
+                    other = at - 1;
+                else if (2L * length - within < rendererSlack * 2L * length && at + 1 < pictureSize)
+                    other = at + 1;
+            }
+            samples[i] = { at, other };
         }
         return samples;
     }
 
-    // Nearest sampling may round either way at a pixel's edge, so a neighbouring picture pixel counts as well.
     bool Matches(const std::vector<std::uint8_t>& scene, int x, int y) const
     {
         const std::uint32_t colour = window_.At(x, y);
-        for (int py = rows_[y] - 1; py <= rows_[y] + 1; ++py)
-            for (int px = columns_[x] - 1; px <= columns_[x] + 1; ++px)
-                if (px >= 0 && py >= 0 && px < pictureWidth && py < pictureHeight
-                    && colours_[scene[static_cast<std::size_t>(py) * pictureWidth + px]] == colour)
+        for (int py : { rows_[y].at, rows_[y].or_ })
+            for (int px : { columns_[x].at, columns_[x].or_ })
+                if (colours_[scene[static_cast<std::size_t>(py) * pictureWidth + px]] == colour)
                     return true;
         return false;
     }
 
     const ScreenImage& window_;
-    const ScreenColours colours_ = LoadedColours();
+    const ScreenColours& colours_;
     Fit fit_;
-    std::vector<int> columns_;
-    std::vector<int> rows_;
+    std::vector<Sample> columns_;
+    std::vector<Sample> rows_;
 };
 
-// Within a picture pixel of the sphere's square, for the sampling's slack.
+// Within a picture pixel of the sphere's square, for the renderer's slack.
 bool Near(OrbitPoint centre, std::pair<int, int> point)
 {
     return point.first >= centre.x - sphereSize / 2 - 1 && point.first <= centre.x + sphereSize / 2
         && point.second >= centre.y - sphereSize / 2 - 1 && point.second <= centre.y + sphereSize / 2;
 }
 
-// The renderer may round the picture's size and place a pixel either way; the fits it may have chosen.
-std::vector<Fit> PossibleFits(int windowWidth, int windowHeight)
+std::optional<std::pair<int, int>> RowsInFit(
+    const ScreenImage& window, Fit fit, Sampling sampling, const ScreenColours& colours, std::string& why)
 {
-    const Fit exact = FitPicture(windowWidth, windowHeight);
-    std::vector<Fit> fits;
-    for (int width = exact.width - 1; width <= exact.width + 1; ++width)
-        for (int height = exact.height - 1; height <= exact.height + 1; ++height) {
-            if (width > windowWidth || height > windowHeight || (width != windowWidth && height != windowHeight))
-                continue;
-            for (int left : { (windowWidth - width) / 2, (windowWidth - width + 1) / 2 })
-                for (int top : { (windowHeight - height) / 2, (windowHeight - height + 1) / 2 })
-                    fits.push_back({ left, top, width, height });
-        }
-    return fits;
-}
-
-std::optional<std::pair<int, int>> RowsInFit(const ScreenImage& window, Fit fit, std::string& why)
-{
-    const ScaledWindow scaled(window, fit);
+    const ScaledWindow scaled(window, fit, sampling, colours);
     if (!scaled.BarsBlack(why))
         return std::nullopt;
     const std::vector<std::uint8_t> hidden(sphereSize * sphereSize, Pictures().key);
@@ -298,15 +301,88 @@ std::optional<std::pair<int, int>> RowsInFit(const ScreenImage& window, Fit fit,
 
 } // namespace
 
-std::optional<std::pair<int, int>> FittedShownRows(const ScreenImage& window, std::string& why)
+std::optional<std::pair<int, int>> FittedShownRows(const ScreenImage& window, std::string& why, Sampling sampling)
 {
-    return RowsInFit(window, FitPicture(window.width, window.height), why);
+    for (int times = 0; times < 3; ++times)
+        if (auto rows = RowsInFit(
+                window, FitPicture(window.width, window.height), sampling, RotatedColours(LoadedColours(), times), why))
+            return rows;
+    return std::nullopt;
 }
 
 std::optional<std::pair<int, int>> ScaledShownRows(const ScreenImage& window, std::string& why)
 {
-    for (Fit fit : PossibleFits(window.width, window.height))
-        if (auto rows = RowsInFit(window, fit, why))
-            return rows;
+    return FittedShownRows(window, why, Sampling::renderer);
+}
+
+ScreenColours RotatedColours(const ScreenColours& colours, int times)
+{
+    ScreenColours rotated = colours;
+    for (int t = 0; t < times; ++t)
+        for (std::uint32_t& colour : rotated) {
+            const std::uint32_t red = colour >> 16 & 0xFF;
+            const std::uint32_t green = colour >> 8 & 0xFF;
+            const std::uint32_t blue = colour & 0xFF;
+            colour = green << 16 | blue << 8 | red;
+        }
+    return rotated;
+}
+
+std::optional<SceneSighting> WaitForMovingScene(
+    const SceneLook& look, ChildProcess& program, std::chrono::steady_clock::time_point until, std::string& why)
+{
+    why = "nothing shown yet";
+    // Per monitor: the rows of the last look that found the scene, when it was taken, and whether two such looks, one
+    // right after the other or at most `apart` from each other, have found different rows. Looks that close together
+    // keep a monitor that is drawn only now and then (on a whole repaint, say) from passing, and still let a look that
+    // misses the scene (a frame half drawn, a transition's ripple) come between.
+    constexpr auto apart = std::chrono::milliseconds(1000);
+    std::optional<std::vector<std::pair<int, int>>> last;
+    std::chrono::steady_clock::time_point lastAt;
+    std::vector<bool> moved;
+    bool previousFound = false;
+    while (std::chrono::steady_clock::now() < until) {
+        const auto before = std::chrono::steady_clock::now();
+        std::string wrong;
+        std::optional<std::vector<std::pair<int, int>>> rows = look(wrong);
+        const auto at = before + (std::chrono::steady_clock::now() - before) / 2;
+        if (!rows) {
+            why = wrong;
+            previousFound = false;
+        } else {
+            if (moved.size() != rows->size())
+                moved.assign(rows->size(), false);
+            const bool close = last && (previousFound || at - lastAt <= apart);
+            previousFound = true;
+            for (std::size_t i = 0; close && i < rows->size() && i < last->size(); ++i)
+                moved[i] = moved[i] || (*rows)[i] != (*last)[i];
+            last = rows;
+            lastAt = at;
+            bool all = true;
+            for (std::size_t i = 0; i < moved.size(); ++i)
+                if (!moved[i]) {
+                    all = false;
+                    why = (moved.size() > 1 ? "monitor " + std::to_string(i) + ": " : std::string())
+                        + "the scene shows but has not moved between two looks close together";
+                }
+            if (all && !moved.empty())
+                return SceneSighting { *rows, at };
+        }
+        if (const auto code = program.WaitForExit(std::chrono::milliseconds(20))) {
+            why = "the program ended with " + std::to_string(*code) + " before its scene moved on every monitor (" + why
+                + "); its errors: " + program.Errors();
+            return std::nullopt;
+        }
+    }
+    why = "no moving scene in time; last: " + why;
     return std::nullopt;
+}
+
+SceneLook SingleLook(std::function<std::optional<std::pair<int, int>>(std::string& why)> look)
+{
+    return [look = std::move(look)](std::string& why) -> std::optional<std::vector<std::pair<int, int>>> {
+        if (auto rows = look(why))
+            return std::vector<std::pair<int, int>> { *rows };
+        return std::nullopt;
+    };
 }

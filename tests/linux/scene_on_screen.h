@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,9 +47,40 @@ struct Fit {
 };
 Fit FitPicture(int windowWidth, int windowHeight);
 
-// The rows (of path A, of path B) whose scene, scaled to `window` with its shape kept and black bars, is what the
-// window shows: each pixel inside the picture has the colour of the scene pixel it samples or of one beside it, every
-// pixel outside is black, and the one-pixel seams between them may be either. Nullopt with `why` otherwise.
+// How a window's pixels sample the scaled picture.
+enum class Sampling {
+    // Each takes the picture pixel under its centre, exactly: our own presenters.
+    exact,
+    // SDL's renderer, which may take the one beside it where the centre lies on the edge between them.
+    renderer,
+};
+
+// The palette after `times` transitions: each takes red from green, green from blue and blue from red.
+ScreenColours RotatedColours(const ScreenColours& colours, int times);
+
+// The rows (of path A, of path B) whose scene, fitted into `window` (FitPicture) with black bars, is what the window
+// shows, each window pixel the picture pixel under its centre exactly, as our own presenters draw it (or as
+// `sampling` says), through the loaded palette or the palette after any number of transitions. Nullopt with `why`
+// otherwise.
+std::optional<std::pair<int, int>> FittedShownRows(
+    const ScreenImage& window, std::string& why, Sampling sampling = Sampling::exact);
+// The same as drawn by SDL's renderer, whose samples on a picture pixel's edge may fall either side.
 std::optional<std::pair<int, int>> ScaledShownRows(const ScreenImage& window, std::string& why);
-// The same for a window that our own presenter fills: the fit exactly as FitPicture makes it, which it checks alone.
-std::optional<std::pair<int, int>> FittedShownRows(const ScreenImage& window, std::string& why);
+
+// One look at the screen: the path rows that each monitor shows, or nullopt with `why` when any shows no frame of
+// the scene (or, where one program draws them all, when they show different frames).
+using SceneLook = std::function<std::optional<std::vector<std::pair<int, int>>>(std::string& why)>;
+// A look at a screen that is one monitor.
+SceneLook SingleLook(std::function<std::optional<std::pair<int, int>>(std::string& why)> look);
+
+// The last look of a wait for the scene, and when it was taken.
+struct SceneSighting {
+    std::vector<std::pair<int, int>> rows;
+    std::chrono::steady_clock::time_point at;
+};
+
+// Looks until every monitor has shown the scene in two looks at most a second apart, of different path rows: the scene
+// shows and moves on each. A monitor that keeps an old frame, or is drawn only now and then, never passes. Nullopt
+// with `why` when `until` passes first or `program` ends.
+std::optional<SceneSighting> WaitForMovingScene(
+    const SceneLook& look, ChildProcess& program, std::chrono::steady_clock::time_point until, std::string& why);

@@ -17,15 +17,12 @@
 #include "tests/linux/busy_processors.h"
 #include "tests/linux/child_process.h"
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// How long a program that should go on running is watched for ending.
-constexpr auto endingTime = 1s;
-constexpr auto startUpTime = 20s;
 
 // zu5 on the server with the environment our programs get.
 std::unique_ptr<ChildProcess> StartZu5(const XvfbServer& server, const EnvironmentChanges& extra = {})
@@ -40,24 +37,27 @@ std::unique_ptr<ChildProcess> StartZu5(const XvfbServer& server, const Environme
 // Waits until the 640 x 480 screen shows a frame of the scene.
 testing::AssertionResult SceneShown(const XvfbServer& server, ChildProcess& zu5)
 {
-    std::string why = "no frame of the scene within the start-up time";
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto look = [&server](std::string& why) -> std::optional<std::pair<int, int>> {
         ScreenImage image;
         if (!TakeScreenshot(server, image, why))
-            break;
-        if (auto picture = PictureOnScreen(image, { 1, 0, 0 }, why); picture && ShownRows(*picture))
-            return testing::AssertionSuccess();
-        if (zu5.WaitForExit(100ms))
-            return testing::AssertionFailure() << "zu5 ended before showing the scene: " << zu5.Errors();
-    }
+            return std::nullopt;
+        if (auto picture = PictureOnScreen(image, { 1, 0, 0 }, why)) {
+            if (auto rows = ShownRows(*picture))
+                return rows;
+            why = "the picture is not the scene for any pair of path rows";
+        }
+        return std::nullopt;
+    };
+    std::string why;
+    if (WaitForMovingScene(SingleLook(look), zu5, std::chrono::steady_clock::now() + sceneShowingTime, why))
+        return testing::AssertionSuccess();
     return testing::AssertionFailure() << why;
 }
 
 // Waits until a window titled ZU5 shows, while the program runs.
 unsigned long WaitForWindow(WindowWatch& watch, ChildProcess& zu5)
 {
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
     unsigned long window = 0;
     while (window == 0 && std::chrono::steady_clock::now() < deadline && !zu5.WaitForExit(50ms))
         window = watch.FindShownWindow("ZU5");
@@ -248,13 +248,13 @@ TEST(SecondStart, IsRefusedWhereTheServerResetsAsItsLastClientLeaves)
         XvfbServer server(640, 480, 24, { "-reset" });
         ASSERT_TRUE(server.Running());
         auto first = StartZu5(server);
-        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
         while (SocketsOf(first->Id()) < 2 && std::chrono::steady_clock::now() < deadline
             && !first->WaitForExit(5ms)) { }
         WindowWatch watch(server);
         ASSERT_NE(WaitForWindow(watch, *first), 0u) << first->Errors();
         auto second = StartZu5(server);
-        EXPECT_EQ(second->WaitForExit(startUpTime), 0) << second->Errors();
+        EXPECT_EQ(second->WaitForExit(sceneShowingTime), 0) << second->Errors();
         EXPECT_NE(second->Errors().find("already running"), std::string::npos) << second->Errors();
         EXPECT_EQ(first->WaitForExit(0ms), std::nullopt) << first->Errors();
         if (HasFailure())
@@ -269,12 +269,12 @@ TEST(SecondStart, IsRefusedWhereTheServerResetsAsItsLastClientLeaves)
             racing.push_back(StartZu5(server));
         int refused = 0;
         for (auto& zu5 : racing) {
-            const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+            const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
             while (std::chrono::steady_clock::now() < deadline && !zu5->WaitForExit(20ms)
                 && SocketsOf(zu5->Id()) < 2) { }
         }
         WindowWatch watch(server);
-        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
         while (refused < 4 && std::chrono::steady_clock::now() < deadline) {
             refused = 0;
             for (auto& zu5 : racing)
@@ -312,7 +312,7 @@ TEST(UnusableDisplay, IsNamedForWhatItIs)
         const EnvironmentChanges program = ProgramEnvironment();
         environment.insert(environment.end(), program.begin(), program.end());
         auto zu5 = std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_PROGRAM, "/s" }, environment);
-        const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+        const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
         while (zu5->Errors().find(c.message) == std::string::npos && std::chrono::steady_clock::now() < deadline
             && !zu5->WaitForExit(20ms)) { }
         EXPECT_NE(zu5->Errors().find(c.message), std::string::npos) << zu5->Errors();
@@ -341,7 +341,7 @@ TEST(ColourMappedDisplay, ShowsTheFailureBoxReadably)
     int white = 0;
     int black = 0;
     int other = 0;
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
     while (white == 0 && std::chrono::steady_clock::now() < deadline) {
         ASSERT_FALSE(zu5->WaitForExit(0ms).has_value()) << "zu5 ended with its box: " << zu5->Errors();
         ASSERT_TRUE(TakeScreenshot(server, image, error)) << error;
@@ -390,7 +390,7 @@ TEST(PointerStorm, OfSmallMovesKeepsItRunningAndAKeyThenEndsIt)
         ASSERT_TRUE(Xdotool(server, moves));
         ASSERT_EQ(zu5->WaitForExit(10ms), std::nullopt) << "ended by small moves, burst " << burst;
     }
-    ASSERT_EQ(zu5->WaitForExit(endingTime), std::nullopt) << "ended by small moves";
+    ASSERT_EQ(zu5->WaitForExit(inputHeardTime), std::nullopt) << "ended by small moves";
     ASSERT_TRUE(Xdotool(server, { "key", "a" }));
     EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
 }

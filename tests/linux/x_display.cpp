@@ -1,5 +1,5 @@
-// Xvfb started per test on a free one of the tests' display numbers, xdotool and xwd run against it, xwd dumps
-// decoded, and an Xlib watch on its top-level windows.
+// Xvfb started per test on a free one of the tests' display numbers, xdotool run against it, its screen read with
+// XGetImage, and an Xlib watch on its top-level windows.
 #include "tests/linux/x_display.h"
 
 #include <X11/Xlib.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -118,14 +119,6 @@ bool PlacePointer(const XvfbServer& server, int x, int y)
 
 namespace {
 
-std::uint32_t BigEndian32(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
 // How far a colour channel's mask lies from bit 0; the channels are 8 bits wide at depth 24.
 int Shift(std::uint32_t mask)
 {
@@ -138,134 +131,6 @@ int Shift(std::uint32_t mask)
 }
 
 } // namespace
-
-// Pixels that are indices into the colour table the dump carries: pixel value (32 bits), then red, green and blue
-// (16 bits each), flags and a pad byte.
-static bool ReadMappedPixels(const std::string& dump, std::size_t tableStart, std::uint32_t colours,
-    std::uint32_t width, std::uint32_t height, std::size_t rowBytes, ScreenImage& image, std::string& error)
-{
-    const std::size_t start = tableStart + colours * std::size_t { 12 };
-    if (dump.size() < start + rowBytes * height || rowBytes < width) {
-        error = "xwd dump shorter than its colour table and pixels";
-        return false;
-    }
-    std::uint32_t rgb[256] = {};
-    for (std::uint32_t i = 0; i < colours; ++i) {
-        const std::size_t at = tableStart + i * std::size_t { 12 };
-        const std::uint32_t pixel = BigEndian32(dump, at);
-        auto channel
-            = [&](int n) { return static_cast<std::uint32_t>(static_cast<unsigned char>(dump[at + 4 + 2 * n])); };
-        if (pixel < 256)
-            rgb[pixel] = channel(0) << 16 | channel(1) << 8 | channel(2);
-    }
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-    for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x)
-            image.pixels[static_cast<std::size_t>(y) * width + x]
-                = rgb[static_cast<unsigned char>(dump[start + y * rowBytes + x])];
-    return true;
-}
-
-bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error)
-{
-    // The header: 25 big-endian 32-bit fields, then the window's name up to header_size.
-    enum Field {
-        headerSize,
-        fileVersion,
-        pixmapFormat,
-        pixmapDepth,
-        pixmapWidth,
-        pixmapHeight,
-        xOffset,
-        byteOrder,
-        bitmapUnit,
-        bitmapBitOrder,
-        bitmapPad,
-        bitsPerPixel,
-        bytesPerLine,
-        visualClass,
-        redMask,
-        greenMask,
-        blueMask,
-        bitsPerRgb,
-        colormapEntries,
-        colourCount,
-        fieldCount = 25
-    };
-    if (dump.size() < fieldCount * 4) {
-        error = "xwd wrote " + std::to_string(dump.size()) + " bytes, less than a header";
-        return false;
-    }
-    std::uint32_t field[fieldCount];
-    for (int i = 0; i < fieldCount; ++i)
-        field[i] = BigEndian32(dump, static_cast<std::size_t>(i) * 4);
-    const std::uint32_t bits = field[bitsPerPixel];
-    if (field[fileVersion] != 7 || field[pixmapFormat] != 2 || (bits != 32 && bits != 8)) {
-        error = "not an 8-bit or 32-bit ZPixmap xwd dump of version 7";
-        return false;
-    }
-    const std::size_t colourTableSize = 12;
-    const std::size_t start = field[headerSize] + field[colourCount] * colourTableSize;
-    if (bits == 8)
-        return ReadMappedPixels(dump, field[headerSize], field[colourCount], field[pixmapWidth], field[pixmapHeight],
-            field[bytesPerLine], image, error);
-    const int width = static_cast<int>(field[pixmapWidth]);
-    const int height = static_cast<int>(field[pixmapHeight]);
-    const std::size_t rowBytes = field[bytesPerLine];
-    if (dump.size() < start + rowBytes * height || rowBytes < static_cast<std::size_t>(width) * 4) {
-        error = "xwd dump shorter than its " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-        return false;
-    }
-    const std::uint32_t masks[3] = { field[redMask], field[greenMask], field[blueMask] };
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-    const bool mostSignificantFirst = field[byteOrder] != 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::size_t at = start + y * rowBytes + static_cast<std::size_t>(x) * 4;
-            std::uint32_t pixel = 0;
-            for (int i = 0; i < 4; ++i) {
-                const std::uint32_t byte = static_cast<unsigned char>(dump[at + i]);
-                pixel |= mostSignificantFirst ? byte << (24 - 8 * i) : byte << (8 * i);
-            }
-            std::uint32_t rgb = 0;
-            for (std::uint32_t mask : masks)
-                rgb = rgb << 8 | (((pixel & mask) >> Shift(mask)) & 0xFF);
-            image.pixels[static_cast<std::size_t>(y) * width + x] = rgb;
-        }
-    return true;
-}
-
-bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& error)
-{
-    // xwd walks the window tree to compose windows of other visuals, and fails when one goes during the walk, as
-    // windows do while a program starts (SDL remakes its window when it changes renderer); a few tries get past that.
-    std::string dump;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (attempt > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (RunTool({ ZU5_XWD, "-root", "-silent", "-display", server.Display() }, server.Environment(), dump) == 0)
-            return ReadXwd(dump, image, error);
-    }
-    error = "xwd failed";
-    return false;
-}
-
-bool TakeWindowScreenshot(const XvfbServer& server, unsigned long window, ScreenImage& image, std::string& error)
-{
-    std::string dump;
-    std::optional<int> code
-        = RunTool({ ZU5_XWD, "-id", std::to_string(window), "-silent", "-display", server.Display() },
-            server.Environment(), dump);
-    if (code != 0) {
-        error = "xwd failed";
-        return false;
-    }
-    return ReadXwd(dump, image, error);
-}
 
 struct WindowWatch::Connection {
     Display* display = nullptr;
@@ -282,6 +147,87 @@ int IgnoreError(Display*, XErrorEvent*)
 }
 
 } // namespace
+
+static bool ImageOf(Display* display, unsigned long window, ScreenImage& image, std::string& error)
+{
+    XWindowAttributes attributes;
+    XImage* grabbed = nullptr;
+    if (XGetWindowAttributes(display, window, &attributes))
+        grabbed = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (grabbed == nullptr) {
+        error = "the window's image could not be read";
+        return false;
+    }
+    image.width = attributes.width;
+    image.height = attributes.height;
+    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+    const int visualClass = attributes.visual->c_class;
+    if (visualClass == TrueColor || visualClass == DirectColor) {
+        const unsigned long masks[3] = { grabbed->red_mask, grabbed->green_mask, grabbed->blue_mask };
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const unsigned long pixel = XGetPixel(grabbed, x, y);
+                std::uint32_t rgb = 0;
+                for (unsigned long mask : masks)
+                    rgb = rgb << 8 | (((pixel & mask) >> Shift(static_cast<std::uint32_t>(mask))) & 0xFF);
+                image.pixels[static_cast<std::size_t>(y) * image.width + x] = rgb;
+            }
+    } else {
+        // Indices into the window's colour map, read through it.
+        const int entries = attributes.visual->map_entries;
+        std::vector<XColor> colours(static_cast<std::size_t>(entries));
+        for (int i = 0; i < entries; ++i)
+            colours[i].pixel = static_cast<unsigned long>(i);
+        XQueryColors(display, attributes.colormap, colours.data(), entries);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const unsigned long pixel = XGetPixel(grabbed, x, y);
+                std::uint32_t rgb = 0;
+                if (pixel < colours.size()) {
+                    const XColor& c = colours[pixel];
+                    rgb = std::uint32_t { c.red >> 8u } << 16 | std::uint32_t { c.green >> 8u } << 8 | (c.blue >> 8u);
+                }
+                image.pixels[static_cast<std::size_t>(y) * image.width + x] = rgb;
+            }
+    }
+    XDestroyImage(grabbed);
+    return true;
+}
+
+bool TakeImage(const std::string& displayName, const std::string& authority, unsigned long window, ScreenImage& image,
+    std::string& error)
+{
+    XSetErrorHandler(IgnoreError);
+    // Xlib reads the authority file's name from the environment as it connects.
+    const char* was = std::getenv("XAUTHORITY");
+    const std::string previous = was != nullptr ? was : "";
+    if (!authority.empty())
+        setenv("XAUTHORITY", authority.c_str(), 1);
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!authority.empty()) {
+        if (was != nullptr)
+            setenv("XAUTHORITY", previous.c_str(), 1);
+        else
+            unsetenv("XAUTHORITY");
+    }
+    if (display == nullptr) {
+        error = "cannot connect to " + displayName;
+        return false;
+    }
+    const bool taken = ImageOf(display, window != 0 ? window : DefaultRootWindow(display), image, error);
+    XCloseDisplay(display);
+    return taken;
+}
+
+bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& error)
+{
+    return TakeImage(server.Display(), "", 0, image, error);
+}
+
+bool TakeWindowScreenshot(const XvfbServer& server, unsigned long window, ScreenImage& image, std::string& error)
+{
+    return TakeImage(server.Display(), "", window, image, error);
+}
 
 WindowWatch::WindowWatch(const XvfbServer& server)
     : connection_(std::make_unique<Connection>())
@@ -414,30 +360,7 @@ void WindowWatch::RequestClose(unsigned long window)
 
 bool WindowWatch::Grab(ScreenImage& image, std::string& error)
 {
-    Display* display = connection_->display;
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes;
-    XImage* grabbed = nullptr;
-    if (XGetWindowAttributes(display, root, &attributes))
-        grabbed = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (grabbed == nullptr) {
-        error = "the root window's image could not be read";
-        return false;
-    }
-    const unsigned long masks[3] = { grabbed->red_mask, grabbed->green_mask, grabbed->blue_mask };
-    image.width = attributes.width;
-    image.height = attributes.height;
-    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const unsigned long pixel = XGetPixel(grabbed, x, y);
-            std::uint32_t rgb = 0;
-            for (unsigned long mask : masks)
-                rgb = rgb << 8 | (((pixel & mask) >> Shift(static_cast<std::uint32_t>(mask))) & 0xFF);
-            image.pixels[static_cast<std::size_t>(y) * image.width + x] = rgb;
-        }
-    XDestroyImage(grabbed);
-    return true;
+    return ImageOf(connection_->display, DefaultRootWindow(connection_->display), image, error);
 }
 
 bool WindowWatch::PointerVisible()

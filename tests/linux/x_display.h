@@ -1,5 +1,5 @@
-// An Xvfb server of its own for each test, with the X tools the tests drive it with: xdotool for input, xwd for
-// screenshots, and an Xlib connection that watches for windows and asks them to close.
+// An Xvfb server of its own for each test, with the X tools the tests drive it with: xdotool for input, XGetImage
+// for screenshots, and an Xlib connection that watches for windows and asks them to close.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +46,13 @@ struct ScreenImage {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// The whole screen, taken with xwd; false with `error` when xwd fails or writes what this cannot read.
+// The whole screen as the server holds it, read with XGetImage off the root window; false with `error` when it
+// cannot be read.
 bool TakeScreenshot(const XvfbServer& server, ScreenImage& image, std::string& error);
-// Reads an xwd dump of a true-colour screen, or of an 8-bit one through the colour map it carries.
-bool ReadXwd(const std::string& dump, ScreenImage& image, std::string& error);
+// The same of `window` (0: the root of `displayName`'s screen) on `displayName`, connecting with the authority file
+// `authority` where it is not empty.
+bool TakeImage(const std::string& displayName, const std::string& authority, unsigned long window, ScreenImage& image,
+    std::string& error);
 
 // Where a window stands on the screen.
 struct WindowPlace {
@@ -81,8 +84,7 @@ public:
     bool AnyWindowNamed(const std::string& name);
     // Asks `window` to close the way a window manager does, with WM_DELETE_WINDOW.
     void RequestClose(unsigned long window);
-    // The whole screen as the server holds it, read straight off the root window: unlike xwd's dump, which composes
-    // windows of other visuals one by one, it shows what lies on the screen whatever windows it is made of.
+    // The whole screen as the server holds it, read straight off the root window on the watch's connection.
     bool Grab(ScreenImage& image, std::string& error);
     // Whether the pointer, as the server draws it where it stands, has any pixel that is not fully transparent.
     bool PointerVisible();
@@ -98,5 +100,5 @@ private:
 // again: what lay under it is left to be drawn anew by its owners. False with `why` when it never showed.
 bool CoverTheScreenAWhile(const XvfbServer& server, std::string& why);
 
-// Takes a screenshot of one window with xwd.
+// One window's image, read with XGetImage.
 bool TakeWindowScreenshot(const XvfbServer& server, unsigned long window, ScreenImage& image, std::string& error);

@@ -18,6 +18,7 @@
 #include "tests/linux/host_stand_in.h"
 #include "tests/linux/readme_recipes.h"
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
 
 using namespace std::chrono_literals;
@@ -233,15 +234,15 @@ TEST_F(DebianPackages, TheHackFromThePackageDrawsInTheHostsWindow)
     ASSERT_TRUE(host.Made());
     ChildProcess hack(
         { root + "/usr/libexec/xscreensaver/zu5", "--window-id", std::to_string(host.Id()) }, server.Environment());
-    std::string why = "nothing shown yet";
-    bool shown = false;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!shown && std::chrono::steady_clock::now() < deadline && !hack.WaitForExit(100ms)) {
+    const auto look = [&](std::string& why) -> std::optional<std::pair<int, int>> {
         ScreenImage image;
-        ASSERT_TRUE(TakeWindowScreenshot(server, host.Id(), image, why)) << why;
-        shown = ScaledShownRows(image, why).has_value();
-    }
-    EXPECT_TRUE(shown) << why << "; its errors: " << hack.Errors();
+        if (!TakeWindowScreenshot(server, host.Id(), image, why))
+            return std::nullopt;
+        return FittedShownRows(image, why);
+    };
+    std::string why;
+    EXPECT_TRUE(WaitForMovingScene(SingleLook(look), hack, std::chrono::steady_clock::now() + sceneShowingTime, why))
+        << why;
 }
 
 // The text of README.md with its lines joined by spaces, so that a phrase reads the same wherever the lines break.

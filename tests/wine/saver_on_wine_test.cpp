@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "scene/orbit_paths.h"
+#include "tests/linux/program_on_server.h"
 #include "tests/linux/child_process.h"
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/x_display.h"
@@ -30,14 +31,14 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // How long a program that should go on running is watched for ending, with Wine's desktop between it and the input.
-constexpr auto endingTime = 2s;
+constexpr auto wineInputHeardTime = 2s;
 // How soon the desktop's own display mode is back once another program's window has taken the screen.
 constexpr auto screenTakenEnding = 2s;
 // Without a window manager, Wine waits 2 s for one to withdraw each window it hides or destroys: on a real mode
 // change the program's window is hidden and then destroyed as it ends.
 constexpr auto realModeEnding = endingTimeout + 4s;
 // The first program of a fresh Wine session starts the desktop and Wine's services as well, on a loaded machine.
-constexpr auto startUpTime = 40s;
+constexpr auto wineShowingTime = 40s;
 // The first transition ends 731 frames of at least 20 ms after the first frame; the second begins at frame 1262, so
 // the rotated colours last from then on for another 531 frames.
 constexpr auto transitionEnded = 14600ms;
@@ -54,19 +55,6 @@ std::string Describe(const std::vector<PrefixProcess>& processes)
     return text;
 }
 
-// The palette after one transition: red from green, green from blue, blue from red.
-ScreenColours RotatedOnce(const ScreenColours& colours)
-{
-    ScreenColours rotated {};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const std::uint32_t red = colours[i] >> 16 & 0xFF;
-        const std::uint32_t green = colours[i] >> 8 & 0xFF;
-        const std::uint32_t blue = colours[i] & 0xFF;
-        rotated[i] = green << 16 | blue << 8 | red;
-    }
-    return rotated;
-}
-
 // The frame shown at one moment: the path rows, or nullopt when the screen shows no frame of the scene.
 struct Sighting {
     Clock::time_point at; // halfway through the screenshot
@@ -74,17 +62,13 @@ struct Sighting {
 };
 
 // An Xvfb server of its own with the pointer placed, on which zu5.scr is then started with wine in the tests' prefix.
-class WineSaver {
+class WineSaver : public ProgramOnServer {
 public:
     explicit WineSaver(std::pair<int, int> pointer = { 320, 240 }, int width = plainWidth, int height = plainHeight)
-        : width_(width)
+        : ProgramOnServer(width, height, pointer)
+        , width_(width)
         , height_(height)
-        , server_(width, height)
     {
-        if (!server_.Running())
-            return;
-        watch_ = std::make_unique<WindowWatch>(server_);
-        ready_ = watch_->Connected() && PlacePointer(server_, pointer.first, pointer.second);
     }
     // Wine's processes first, while their X server still runs.
     ~WineSaver()
@@ -97,31 +81,15 @@ public:
     // Starts `wine zu5.scr` with `arguments`, each a word of its own.
     bool Launch(const std::vector<std::string>& arguments)
     {
-        if (!ready_)
-            return false;
         std::vector<std::string> argv { ZU5_WINE, ZU5_WINDOWS_PROGRAM };
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        program_ = std::make_unique<ChildProcess>(argv, WineEnvironment(server_));
-        return program_->Started();
-    }
-
-    const XvfbServer& Server() const
-    {
-        return server_;
-    }
-    WindowWatch& Watch()
-    {
-        return *watch_;
-    }
-    ChildProcess& Program()
-    {
-        return *program_;
+        return Start(argv, WineEnvironment(server_));
     }
 
     bool Screenshot(ScreenImage& image, std::string& why)
     {
         // Straight off the root window: where Wine's OpenGL is installed, it leaves a window of another visual inside
-        // the program's, and xwd's dump then comes out black where the screen is not.
+        // the program's, and a dump that composes windows one by one then comes out black where the screen is not.
         if (!watch_->Grab(image, why))
             return false;
         if (image.width == width_ && image.height == height_)
@@ -147,31 +115,25 @@ public:
         return true;
     }
 
-    // Looks until the screen shows a frame of the scene through `colours`, up to `until`.
+    // Looks until the screen shows the scene through `colours`, moving, up to `until`; the last sighting.
     std::optional<Sighting> WaitForScene(const ScreenColours& colours, Clock::time_point until, std::string& why)
     {
-        while (Clock::now() < until) {
-            Sighting sighting;
-            if (!Look(colours, sighting, why))
+        Sighting last;
+        const auto look = [&](std::string& wrong) -> std::optional<std::pair<int, int>> {
+            if (!Look(colours, last, wrong))
                 return std::nullopt;
-            if (sighting.rows)
-                return sighting;
-            if (program_->WaitForExit(50ms)) {
-                why = "zu5.scr ended with " + std::to_string(*program_->WaitForExit(0ms)) + " before showing it";
-                return std::nullopt;
-            }
-        }
-        why = "no frame of the scene on the screen in time; last: " + why;
-        return std::nullopt;
+            if (!last.rows && wrong.empty())
+                wrong = "the screen shows no frame of the scene";
+            return last.rows;
+        };
+        if (!WaitForMovingScene(SingleLook(look), *program_, until, why))
+            return std::nullopt;
+        return last;
     }
 
 private:
     int width_;
     int height_;
-    XvfbServer server_;
-    std::unique_ptr<WindowWatch> watch_;
-    bool ready_ = false;
-    std::unique_ptr<ChildProcess> program_;
 };
 
 // Whether zu5.scr, started with `arguments`, brought the scene with the loaded palette on the screen.
@@ -180,7 +142,7 @@ testing::AssertionResult SceneShown(WineSaver& saver, const std::vector<std::str
     if (!saver.Launch(arguments))
         return testing::AssertionFailure() << "Xvfb, the pointer or wine did not start";
     std::string why;
-    if (!saver.WaitForScene(LoadedColours(), Clock::now() + startUpTime, why))
+    if (!saver.WaitForScene(LoadedColours(), Clock::now() + wineShowingTime, why))
         return testing::AssertionFailure() << why;
     return testing::AssertionSuccess();
 }
@@ -214,14 +176,14 @@ TEST_F(OnWine, ShowsTheSceneAndAfterTheFirstTransitionItsColoursRotated)
     WineSaver saver;
     ASSERT_TRUE(saver.Launch({ "/s" }));
     std::string why;
-    const std::optional<Sighting> first = saver.WaitForScene(LoadedColours(), Clock::now() + startUpTime, why);
+    const std::optional<Sighting> first = saver.WaitForScene(LoadedColours(), Clock::now() + wineShowingTime, why);
     ASSERT_TRUE(first) << why;
     std::cout << "loaded palette: path rows " << first->rows->first << ", " << first->rows->second << "\n";
 
     // The first sighting comes after the first frame, so the transition cannot have ended before this.
     std::this_thread::sleep_until(first->at + transitionEnded);
     const std::optional<Sighting> after
-        = saver.WaitForScene(RotatedOnce(LoadedColours()), first->at + rotatedSceneSought, why);
+        = saver.WaitForScene(RotatedColours(LoadedColours(), 1), first->at + rotatedSceneSought, why);
     ASSERT_TRUE(after) << why;
     std::cout << "rotated palette, "
               << std::chrono::duration_cast<std::chrono::milliseconds>(after->at - first->at).count()
@@ -295,7 +257,7 @@ TEST_P(KeepsRunningOn, AndAKeyEndsItAfterwards)
     WineSaver saver(GetParam().pointer);
     ASSERT_TRUE(SceneShown(saver));
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
-    ASSERT_EQ(saver.Program().WaitForExit(endingTime), std::nullopt) << "ended by " << GetParam().name;
+    ASSERT_EQ(saver.Program().WaitForExit(wineInputHeardTime), std::nullopt) << "ended by " << GetParam().name;
     ASSERT_TRUE(Xdotool(saver.Server(), { "key", "a" }));
     EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
 }
@@ -500,7 +462,7 @@ TEST_P(EndsWhenAnotherWindowOpens, WithExitCodeZeroAndTheDesktopBack)
     std::optional<Clock::time_point> notepadShown;
     std::optional<Clock::time_point> desktopBack;
     std::optional<int> exitCode;
-    while (!exitCode && Clock::now() < launched + startUpTime + realModeEnding) {
+    while (!exitCode && Clock::now() < launched + wineShowingTime + realModeEnding) {
         if (screen && !notepadShown && saver.Watch().FindShownWindow("Untitled - Notepad") != 0)
             notepadShown = Clock::now();
         if (notepadShown && !desktopBack && screen->Mode().ScreenSize() == desktopSize)
@@ -631,7 +593,7 @@ TEST_F(OnWine, WithoutAVirtualDesktopTheFailureMessageShowsUntilItIsClosed)
 
     std::vector<WindowPlace> shown;
     std::optional<WindowPlace> box;
-    const Clock::time_point deadline = Clock::now() + startUpTime;
+    const Clock::time_point deadline = Clock::now() + wineShowingTime;
     while (!box && Clock::now() < deadline && !saver.Program().WaitForExit(50ms)) {
         shown = saver.Watch().ShownWindows("ZU5");
         for (const WindowPlace& place : shown)
@@ -687,7 +649,7 @@ TEST_F(OnWine, FrameIntervalIsTheFirstTickStepPastTwentyMilliseconds)
     WineSaver saver;
     ASSERT_TRUE(saver.Launch({ "/s" }));
     std::string why;
-    const std::optional<Sighting> first = saver.WaitForScene(LoadedColours(), Clock::now() + startUpTime, why);
+    const std::optional<Sighting> first = saver.WaitForScene(LoadedColours(), Clock::now() + wineShowingTime, why);
     ASSERT_TRUE(first) << why;
 
     // Both paths advance one row a frame. A row that the overlay hides is only known to be one of its path's hidden

@@ -20,14 +20,13 @@
 #include "tests/linux/child_process.h"
 #include "tests/linux/readme_recipes.h"
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
 #include "tests/linux/xinerama_server.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto startUpTime = 20s;
 
 // The processes running `program`, found by the file they execute.
 std::vector<pid_t> ProcessesOf(const std::string& program)
@@ -169,7 +168,7 @@ TEST_P(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
     ASSERT_TRUE(daemon.Started());
 
     // The daemon answers commands once it is up.
-    const auto deadline = std::chrono::steady_clock::now() + startUpTime;
+    const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
     bool activated = false;
     while (!activated && std::chrono::steady_clock::now() < deadline && !daemon.WaitForExit(200ms))
         activated = Command(server, "-activate");
@@ -177,23 +176,25 @@ TEST_P(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
 
     WindowWatch watch(server);
     ASSERT_TRUE(watch.Connected());
-    std::string why = "nothing shown yet";
-    bool shown = false;
-    while (!shown && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_FALSE(daemon.WaitForExit(0ms).has_value()) << "the daemon ended: " << daemon.Errors();
+    // Each monitor has a zu5 of its own, each moving on at its own pace.
+    const SceneLook look = [&](std::string& why) -> std::optional<std::vector<std::pair<int, int>>> {
         ScreenImage image;
         // Straight off the root: the daemon's windows may be of other visuals than the root's.
-        ASSERT_TRUE(watch.Grab(image, why)) << why;
-        shown = true;
-        for (std::size_t i = 0; i < monitors.size() && shown; ++i) {
-            shown = ScaledShownRows(Crop(image, monitors[i]), why).has_value();
-            if (!shown)
+        if (!watch.Grab(image, why))
+            return std::nullopt;
+        std::vector<std::pair<int, int>> shown;
+        for (std::size_t i = 0; i < monitors.size(); ++i) {
+            const auto rows = FittedShownRows(Crop(image, monitors[i]), why);
+            if (!rows) {
                 why = "monitor " + std::to_string(i) + ": " + why;
+                return std::nullopt;
+            }
+            shown.push_back(*rows);
         }
-        if (!shown)
-            std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(shown) << why << "; the daemon's errors: " << daemon.Errors();
+        return shown;
+    };
+    std::string why;
+    ASSERT_TRUE(WaitForMovingScene(look, daemon, deadline, why)) << why << "; the daemon's errors: " << daemon.Errors();
     ASSERT_EQ(ProcessesOf(home.Program()).size(), monitors.size());
 
     ASSERT_TRUE(Command(server, "-deactivate"));

@@ -1,0 +1,29 @@
+// The times the screen tests wait for the program, each for one thing, on a loaded machine.
+#pragma once
+
+#include <chrono>
+
+// A program started on a test's own X server shows its scene within this: the server, SDL, the window manager's
+// placing and the first frames.
+inline constexpr std::chrono::seconds sceneShowingTime { 20 };
+// The same where a whole desktop session (a compositor and its Xwayland, a session's recipe) starts first.
+inline constexpr std::chrono::seconds sessionShowingTime { 30 };
+
+// zu5 ends within this once the user's key, click or jump has reached the server: within a frame of hearing of it,
+// clean-up included, well inside a second. Built with the sanitizers, the leak check at exit scans every allocation
+// still held, Mesa's among them, and that alone takes about a second on an idle machine.
+#ifdef ZU5_SANITIZED
+inline constexpr std::chrono::milliseconds inputEndingTime { 3000 };
+#else
+inline constexpr std::chrono::milliseconds inputEndingTime { 1000 };
+#endif
+
+// zu5 has surely heard, within this, input that reached the server: many frames, on a loaded machine. One that has
+// not begun to end by then was not ended by it (its ending is then watched for with inputEndingTime, which holds the
+// exit's cost as well).
+inline constexpr std::chrono::milliseconds inputHeardTime { 1000 };
+
+// The longest time after its window's showing or focus in which zu5 may still take a position or keys down as the
+// server's correction rather than the user's (the input gate's settle time, 1.5 s), with a margin for a loaded
+// machine. Watched once the window is placed and focused, nothing that zu5 could take as input ends it after this.
+inline constexpr std::chrono::milliseconds settleWatchTime { 2000 };
