@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -204,3 +205,19 @@ TEST(NearestTransform, ScalesTheAreaOntoThePicture)
 }
 
 } // namespace
+
+// Where the fixed point's error outgrows the distance to the next picture pixel's edge, the server would show a
+// neighbour's pixel; the presenter then draws that layout through the window's surface instead.
+TEST(ServerSamplesLikeTheFit, OnCommonMonitorSizesButNotOnEveryOddOne)
+{
+    struct Size {
+        int picture;
+        int area;
+        bool sampled;
+    };
+    for (const Size& s : { Size { 640, 640, true }, Size { 640, 1280, true }, Size { 640, 1440, true },
+             Size { 640, 1920, true }, Size { 640, 2880, true }, Size { 640, 3840, true }, Size { 480, 720, true },
+             Size { 480, 1080, true }, Size { 480, 2160, true }, Size { 640, 422, false }, Size { 640, 1001, false },
+             Size { 640, 1366, false }, Size { 480, 1012, false } })
+        EXPECT_EQ(sdl::ServerSamplesLikeTheFit(s.picture, s.area), s.sampled) << s.picture << " onto " << s.area;
+}

@@ -6,7 +6,9 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,6 +90,26 @@ XTransform NearestTransform(int pictureWidth, int pictureHeight, int areaWidth, 
     return transform;
 }
 
+bool ServerSamplesLikeTheFit(int picture, int area)
+{
+    if (picture == area)
+        return true;
+    const XTransform transform = NearestTransform(picture, 1, area, 1);
+    const std::int64_t scale = transform.matrix[0][0];
+    const std::int64_t offset = transform.matrix[0][2];
+    // The first centre is half a step of the scale, which the server may round either way; the rest follow by whole
+    // steps.
+    for (const std::int64_t first : { scale / 2 + offset, (scale + 1) / 2 + offset }) {
+        for (std::int64_t x = 0; x < area; ++x) {
+            const std::int64_t fitted = (2 * x + 1) * picture / (2 * static_cast<std::int64_t>(area));
+            const std::int64_t sampled = std::clamp<std::int64_t>((first + x * scale - 1) >> 16, 0, picture - 1);
+            if (sampled != fitted)
+                return false;
+        }
+    }
+    return true;
+}
+
 ServerScaledPresent::ServerScaledPresent(int pictureWidth, int pictureHeight)
     : pictureWidth_(pictureWidth)
     , pictureHeight_(pictureHeight)
@@ -118,6 +140,7 @@ bool ServerScaledPresent::Open(const PresentTarget& target)
     if (windowFormat == nullptr || pictureFormat == nullptr)
         return false;
     display_ = display;
+    presentTarget_ = target;
     window_ = window;
     handlerBefore = XSetErrorHandler(NoteError);
     pixmap_ = XCreatePixmap(display, window, pictureWidth_, pictureHeight_, 24);
@@ -197,6 +220,9 @@ void ServerScaledPresent::Close()
 {
     if (display_ == nullptr)
         return;
+    if (onSurface_)
+        surface_.Close();
+    onSurface_ = false;
     if (shared_) {
         XShmDetach(display_, &segment_);
         image_->data = nullptr;
@@ -247,10 +273,36 @@ void ServerScaledPresent::AwaitLastPut()
     XSync(display_, False);
 }
 
-void ServerScaledPresent::Present(const PresentConversion& picture, RowSpan, const MonitorLayout& layout)
+bool ServerScaledPresent::ServerSamplesLayout(const MonitorLayout& layout)
+{
+    for (const auto& monitor : layout.Monitors()) {
+        const SDL_Rect& area = monitor.fit.Area();
+        if (!ServerSamplesLikeTheFit(pictureWidth_, area.w) || !ServerSamplesLikeTheFit(pictureHeight_, area.h))
+            return false;
+    }
+    return true;
+}
+
+void ServerScaledPresent::Present(const PresentConversion& picture, RowSpan rows, const MonitorLayout& layout)
 {
     if (!IsOpen() || targetLost)
         return;
+    if (layout.Generation() != generation_) {
+        const bool sampled = ServerSamplesLayout(layout);
+        if (!sampled && !onSurface_)
+            onSurface_ = surface_.Open(presentTarget_);
+        if (sampled && onSurface_) {
+            surface_.Close();
+            onSurface_ = false;
+        }
+    }
+    if (onSurface_) {
+        generation_ = layout.Generation();
+        // Back on the server's sampling, everything is drawn again.
+        repaint_ = true;
+        surface_.Present(picture, rows, layout);
+        return;
+    }
     const Uint32 now = SDL_GetTicks();
     if (layout.Generation() != generation_ || SDL_TICKS_PASSED(now, paintedAt_ + refreshTime))
         repaint_ = true;
@@ -333,6 +385,8 @@ void ServerScaledPresent::Composite(const MonitorLayout& layout, const SDL_Rect*
 
 void ServerScaledPresent::Notice(const SDL_Event& event)
 {
+    if (onSurface_)
+        surface_.Notice(event);
     // What covered the window took its pixels with it.
     if (event.type == SDL_WINDOWEVENT
         && (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))

@@ -13,6 +13,7 @@
 
 #include "compat/sdl/present/monitor_layout.h"
 #include "compat/sdl/present/present_conversion.h"
+#include "compat/sdl/present/surface_present.h"
 #include "compat/sdl/presenter.h"
 
 namespace sdl {
@@ -50,6 +51,9 @@ private:
     void AwaitLastPut();
     void PaintBars(const MonitorLayout& layout);
     void Composite(const MonitorLayout& layout, const SDL_Rect* rects, int count);
+    // Whether the server's sampling shows every monitor of `layout` as the fit does; where it cannot, the window's
+    // surface is drawn instead, so that no size shows a neighbour's pixel.
+    bool ServerSamplesLayout(const MonitorLayout& layout);
 
     int pictureWidth_;
     int pictureHeight_;
@@ -70,6 +74,9 @@ private:
     int windowHeight_ = 0;
     unsigned generation_ = 0;
     SDL_Rect rects_[rectCapacity] = {};
+    PresentTarget presentTarget_ {};
+    SurfacePresent surface_;
+    bool onSurface_ = false;
 };
 
 // The fixed-point transform that takes a position in a fitted area of `areaWidth` x `areaHeight` to the picture of
@@ -79,6 +86,10 @@ private:
 bool ServerScaledTargetLost();
 
 XTransform NearestTransform(int pictureWidth, int pictureHeight, int areaWidth, int areaHeight);
+
+// Whether the server, sampling through NearestTransform's 16.16 fixed point, takes for each of `area` pixels the same
+// one of `picture` pixels as the fit, however it rounds the first pixel's centre.
+bool ServerSamplesLikeTheFit(int picture, int area);
 
 } // namespace sdl
 
