@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,28 @@ public:
 
     void Add(Screen screen) { screens_.push_back(std::move(screen)); }
 
+    // Gives back the screen at `index`, not the first, while the others go on; what SDL still has queued for its
+    // window, its own hiding among it, is of a window no longer shown.
+    void CloseAt(std::size_t index)
+    {
+        Screen& screen = screens_.at(index);
+        if (screen.presenter != nullptr)
+            screen.presenter->Close();
+        screen.presenter.reset();
+        if (screen.window != nullptr) {
+            closed_.push_back(SDL_GetWindowID(screen.window));
+            SDL_DestroyWindow(screen.window);
+        }
+        screens_.erase(screens_.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+
+    // Whether `event` came to a window that CloseAt gave back.
+    bool OfClosed(const SDL_Event& event) const
+    {
+        const Uint32 id = WindowOf(event);
+        return id != 0 && std::find(closed_.begin(), closed_.end(), id) != closed_.end();
+    }
+
     // The screen whose window `event` came to; the first for an event of no window or of one not listed.
     Screen& Of(const SDL_Event& event)
     {
@@ -61,6 +85,7 @@ public:
                 SDL_DestroyWindow(each->window);
         }
         screens_.clear();
+        closed_.clear();
     }
 
 private:
@@ -80,6 +105,7 @@ private:
     }
 
     std::vector<Screen> screens_;
+    std::vector<Uint32> closed_;
 };
 
 } // namespace sdl

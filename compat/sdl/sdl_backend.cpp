@@ -320,6 +320,8 @@ void PumpInput()
             output.driver->NoteRaw(event, output.gate);
             continue;
         }
+        if (output.screens.OfClosed(event))
+            continue;
         sdl::Screen& screen = output.screens.Of(event);
         screen.presenter->Notice(event);
         sdl::FollowWindow();
