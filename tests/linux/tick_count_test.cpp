@@ -39,9 +39,10 @@ TEST(TickCount, BackToBackReadsMoveEveryOtherReadAndSleepBetween)
     for (int i = 1; i < reads; ++i) {
         const DWORD moved = ticks[i] - ticks[i - 1];
         EXPECT_EQ(moved % step, 0u) << "read " << i << " moved " << moved << " ms, not whole steps";
-        if (i >= 2)
+        if (i >= 2) {
             ASSERT_FALSE(ticks[i] == ticks[i - 1] && ticks[i - 1] == ticks[i - 2])
                 << "reads " << i - 2 << " to " << i << " gave the same tick";
+        }
     }
     const DWORD spanned = ticks.back() - ticks.front();
     std::cout << reads << " reads: " << spanned << " ms of ticks in " << wallMs << " ms, " << busyMs << " ms busy\n";
