@@ -263,6 +263,12 @@ void InputGate::Rebase(int x, int y)
     offsetY_ = lastY_ - y;
 }
 
+void InputGate::Resettle(Uint32 now)
+{
+    settling_ = true;
+    settledBy_ = now + settleTime;
+}
+
 void InputGate::Place(int& x, int& y)
 {
     if (!placed_) {

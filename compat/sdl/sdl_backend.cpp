@@ -352,6 +352,11 @@ void ShowMessageBox(const char* text, const char* caption)
             = { SDL_MESSAGEBOX_INFORMATION, output.window, caption, text, 1, &button, sdl::MessageBoxColours() };
         int pressed = 0;
         process::BeginMessageBox();
+        // A signal that came just before the box would otherwise leave it waiting for a click that nobody makes.
+        if (process::QuitRequested()) {
+            process::EndMessageBox();
+            return;
+        }
         const int shown = SDL_ShowMessageBox(&box, &pressed);
         process::EndMessageBox();
         // A signal that asked the program to end closed the box; it has been seen.

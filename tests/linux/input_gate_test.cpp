@@ -294,6 +294,23 @@ TEST(Positions, TheFirstSoonAfterShowingOrFocusIsTheServersCorrection)
     EXPECT_EQ(late.motion.x, 30);
 }
 
+// After the monitors change under the window, SDL may still give a position it took through the old layout: the
+// first in the settle time continues from the last one the program heard, and the next move counts again.
+TEST(Positions, TheFirstSoonAfterTheMonitorsChangedIsNoMove)
+{
+    InputGate gate;
+    const MonitorLayout layout = PlainLayout();
+    gate.Anchor(50, 34);
+    gate.Resettle(1000);
+    SDL_Event stale = At(SdlMotion(640, 34), 1000 + InputGate::settleTime - 1);
+    ASSERT_TRUE(gate.Admit(stale, layout));
+    EXPECT_EQ(stale.motion.x, 50);
+    EXPECT_EQ(stale.motion.y, 34);
+    SDL_Event jumped = At(SdlMotion(400, 34), 1000 + InputGate::settleTime);
+    ASSERT_TRUE(gate.Admit(jumped, layout));
+    EXPECT_EQ(jumped.motion.x, 50 - 240);
+}
+
 // Until the pointer crosses to another monitor, its positions are picture coordinates of the monitor it is on.
 TEST(Positions, OnTwoMonitorsArePictureCoordinatesOfTheMonitorUnderThePointer)
 {

@@ -192,6 +192,8 @@ private:
             return;
         screen.layout.ToPicture(x, y);
         gate.Rebase(x, y);
+        // SDL may still hand over a position it took before the change.
+        gate.Resettle(SDL_GetTicks());
     }
 
     // Where the pointer really is, in window coordinates, from the server's root coordinates.
