@@ -209,6 +209,9 @@ TEST(SecondStart, EndsAtOnceAndAKeyStillEndsTheFirst)
     ASSERT_TRUE(PlacePointer(server, 320, 240));
     auto first = StartZu5(server);
     ASSERT_TRUE(SceneShown(server, *first));
+    // In the gate's settle time a press whose event comes after its query of the keys down is taken for a key held
+    // from before the start; the key here is the user's, pressed later.
+    std::this_thread::sleep_for(settleWatchTime);
     auto second = StartZu5(server);
     EXPECT_EQ(second->WaitForExit(endingTimeout), 0) << second->Errors();
     EXPECT_NE(second->Errors().find("already running"), std::string::npos) << second->Errors();
@@ -218,6 +221,7 @@ TEST(SecondStart, EndsAtOnceAndAKeyStillEndsTheFirst)
 
     auto third = StartZu5(server);
     ASSERT_TRUE(SceneShown(server, *third)) << "the first one's claim on the screen outlived it";
+    std::this_thread::sleep_for(settleWatchTime);
     ASSERT_TRUE(Xdotool(server, { "key", "a" }));
     EXPECT_EQ(third->WaitForExit(endingTimeout), 0) << third->Errors();
 }
