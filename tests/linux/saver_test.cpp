@@ -160,6 +160,9 @@ TEST_P(EndsOn, WithExitCodeZero)
 {
     Saver saver(GetParam().screen, GetParam().pointer);
     ASSERT_TRUE(SceneShown(saver));
+    // Past the gate's settle time, in which a press whose event comes after its query of the keys down is taken for
+    // a key held from before the start.
+    std::this_thread::sleep_for(settleWatchTime);
     ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
     EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
 }
