@@ -36,8 +36,9 @@ TEST_P(HeldAtStartUp, KeysEndNothingUntilPressedAgain)
     std::string output;
     ASSERT_EQ(RunTool({ ZU5_XSET, "r", c.autorepeat ? "on" : "off" }, desktop.Server().Environment(), output), 0);
     // Autorepeat soon and fast: many repeats while the keys are held, within the settle time and after it.
-    if (c.autorepeat)
+    if (c.autorepeat) {
         ASSERT_EQ(RunTool({ ZU5_XSET, "r", "rate", "100", "50" }, desktop.Server().Environment(), output), 0);
+    }
     ASSERT_TRUE(PlacePointer(desktop.Server(), 320, 240));
     for (const std::string& key : c.keys)
         ASSERT_TRUE(Xdotool(desktop.Server(), { "keydown", key }));

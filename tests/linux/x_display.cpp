@@ -185,7 +185,8 @@ static bool ImageOf(Display* display, unsigned long window, ScreenImage& image, 
                 std::uint32_t rgb = 0;
                 if (pixel < colours.size()) {
                     const XColor& c = colours[pixel];
-                    rgb = std::uint32_t { c.red >> 8u } << 16 | std::uint32_t { c.green >> 8u } << 8 | (c.blue >> 8u);
+                    rgb = static_cast<std::uint32_t>(c.red >> 8) << 16 | static_cast<std::uint32_t>(c.green >> 8) << 8
+                        | static_cast<std::uint32_t>(c.blue >> 8);
                 }
                 image.pixels[static_cast<std::size_t>(y) * image.width + x] = rgb;
             }
