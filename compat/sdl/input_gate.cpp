@@ -18,39 +18,35 @@ void InputGate::ResolveRelease()
     releasePending_ = false;
 }
 
-void InputGate::NoteRaw(const XEvent& event)
+void InputGate::NoteRaw(const RawInput& raw)
 {
     lastRaw_ = Raw::none;
-    switch (event.type) {
-    case KeyPress: {
-        const unsigned key = event.xkey.keycode & 0xFF;
+    switch (raw.kind) {
+    case RawInput::Kind::press: {
+        const unsigned key = raw.key & 0xFF;
         // Autorepeat without detectable repeat sends a release and a press at the same server time.
-        if (releasePending_ && key == pendingKey_ && event.xkey.time == pendingTime_)
+        if (releasePending_ && key == pendingKey_ && raw.time == pendingTime_)
             releasePending_ = false;
         ResolveRelease();
         pressed_.set(key);
         lastRaw_ = held_.test(key) ? Raw::heldPress : Raw::press;
         break;
     }
-    case KeyRelease: {
+    case RawInput::Kind::release: {
         ResolveRelease();
-        const unsigned key = event.xkey.keycode & 0xFF;
+        const unsigned key = raw.key & 0xFF;
         if (held_.test(key)) {
             releasePending_ = true;
             pendingKey_ = key;
-            pendingTime_ = event.xkey.time;
+            pendingTime_ = raw.time;
         }
         break;
     }
-    case KeymapNotify: {
-        // It follows each focus: the keys down at that moment, for key codes 8 to 255.
+    case RawInput::Kind::keymap:
+        // It follows each focus: the keys down at that moment.
         ResolveRelease();
-        Keys held;
-        for (unsigned key = 8; key < 256; ++key)
-            held[key] = (static_cast<unsigned char>(event.xkeymap.key_vector[key / 8]) >> (key % 8) & 1) != 0;
-        TakeKeyboard(held);
+        TakeKeyboard(raw.down);
         break;
-    }
     default:
         ResolveRelease();
         break;

@@ -4,8 +4,6 @@
 #ifndef ZU5_COMPAT_SDL_INPUT_GATE_H
 #define ZU5_COMPAT_SDL_INPUT_GATE_H
 
-#include <X11/Xlib.h>
-
 #include <SDL.h>
 
 #include <bitset>
@@ -31,8 +29,18 @@ public:
     // The window takes the keyboard with `held` down: their presses, and their autorepeat, are not the user's until
     // they have been released. Replaces what was held before.
     void TakeKeyboard(const Keys& held);
-    // An X event as it arrives, before SDL's events made of it.
-    void NoteRaw(const XEvent& event);
+    // A key event or the keys down, as the server reports them before SDL's event made of them; the driver takes its
+    // own events into these.
+    struct RawInput {
+        enum class Kind { other, press, release, keymap };
+        Kind kind = Kind::other;
+        // A press's or release's key (X key codes) and the server's time of it.
+        unsigned key = 0;
+        unsigned long time = 0;
+        // A keymap's keys down.
+        Keys down;
+    };
+    void NoteRaw(const RawInput& raw);
     // The end of a batch of events at SDL tick `now`: a key's release that no autorepeat press followed is a release.
     void EndBatch(Uint32 now);
 
@@ -100,7 +108,7 @@ private:
     // A release of a held key, which the same key's press at the same server time would show to be autorepeat.
     bool releasePending_ = false;
     unsigned pendingKey_ = 0;
-    Time pendingTime_ = 0;
+    unsigned long pendingTime_ = 0;
 
     PointerQuery query_;
     KeysQuery keysQuery_;

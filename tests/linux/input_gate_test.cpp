@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compat/sdl/input_gate.h"
+#include "compat/sdl/x11/raw_input.h"
 
 namespace {
 
@@ -18,22 +19,23 @@ using sdl::MonitorLayout;
 constexpr unsigned keyA = 38;
 constexpr unsigned keySuper = 133;
 
-XEvent RawKey(int type, unsigned keycode, Time time)
+// The server's events, as the X11 driver hands them to the gate.
+InputGate::RawInput RawKey(int type, unsigned keycode, Time time)
 {
     XEvent event {};
     event.xkey.type = type;
     event.xkey.keycode = keycode;
     event.xkey.time = time;
-    return event;
+    return sdl::RawInputOf(event);
 }
 
-XEvent RawKeymap(const std::vector<unsigned>& down)
+InputGate::RawInput RawKeymap(const std::vector<unsigned>& down)
 {
     XEvent event {};
     event.xkeymap.type = KeymapNotify;
     for (unsigned key : down)
         event.xkeymap.key_vector[key / 8] = static_cast<char>(event.xkeymap.key_vector[key / 8] | 1 << (key % 8));
-    return event;
+    return sdl::RawInputOf(event);
 }
 
 SDL_Event SdlKey(Uint32 type)
@@ -176,7 +178,7 @@ TEST(SdlsOwnPresses, DoNotPass)
     gate.NoteRaw(RawKey(KeyPress, keyA, 100));
     XEvent other {};
     other.type = PropertyNotify;
-    gate.NoteRaw(other);
+    gate.NoteRaw(sdl::RawInputOf(other));
     event = SdlKey(SDL_KEYDOWN);
     EXPECT_FALSE(gate.Admit(event, layout));
 }

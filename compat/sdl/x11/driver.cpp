@@ -13,6 +13,7 @@
 #include "compat/sdl/display_loss.h"
 #include "compat/sdl/x11/desktop.h"
 #include "compat/sdl/x11/monitors.h"
+#include "compat/sdl/x11/raw_input.h"
 
 namespace sdl {
 
@@ -156,7 +157,7 @@ public:
             monitorsChanged_ = true;
             return;
         }
-        gate.NoteRaw(raw);
+        gate.NoteRaw(RawInputOf(raw));
     }
 
     bool Admit(SDL_Event& event, const Screen& screen, Screens&, InputGate& gate) override
