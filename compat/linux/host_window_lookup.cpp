@@ -1,8 +1,9 @@
-// The host's window, checked on a connection of its own before the program starts.
+// The host's window, checked on the start-up's connection before the program starts.
 #include "compat/linux/host_window_lookup.h"
 
 #include <X11/Xlib.h>
 
+#include "compat/linux/x_server.h"
 #include "compat/process/x_errors.h"
 
 namespace host {
@@ -10,14 +11,14 @@ namespace host {
 bool FindHostWindow(const HostOptions& options, unsigned long& window, std::string& error)
 {
     const char* name = XDisplayName(nullptr);
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
+    if (OpenXServer(name) != XAnswer::yes) {
         error = std::string("cannot open the X display \"") + name + "\" that holds the window to draw on";
         return false;
     }
+    Display* display = XServer();
     bool found = true;
     if (options.target == Target::RootWindow) {
-        window = DefaultRootWindow(display);
+        window = RootWindow(display, XScreen());
     } else {
         process::WatchErrors(options.window);
         XWindowAttributes attributes;
@@ -33,7 +34,9 @@ bool FindHostWindow(const HostOptions& options, unsigned long& window, std::stri
             error = "no window " + process::Hex(options.window) + " on the X display \"" + name + "\"";
         found = drawable;
     }
-    XCloseDisplay(display);
+    // The connection stays for the display's settling, which takes this window.
+    if (!found)
+        CloseXServer();
     return found;
 }
 

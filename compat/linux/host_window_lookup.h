@@ -8,8 +8,9 @@
 
 namespace host {
 
-// The X window that `options` name on the display in DISPLAY (the root window for Target::RootWindow); false with
-// `error` when there is no X display or no such window.
+// The X window that `options` name on the display in DISPLAY (the root window for Target::RootWindow), asked on the
+// start-up's connection (x_server), which it opens and leaves open; false with `error` when there is no X display or
+// no such window.
 bool FindHostWindow(const HostOptions& options, unsigned long& window, std::string& error);
 
 } // namespace host

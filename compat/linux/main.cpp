@@ -1,6 +1,7 @@
-// The start-up of zu5 on Linux: the host is settled before the program runs. The X11 screen-saver host's options
-// choose a host's window or a full-screen window of zu5's own (which claims its screen), and the back end is told what
-// to open (the quit signals are taken before all of it); the other words make the argument text, then WinMain. A Linux
+// The start-up of zu5 on Linux: the host is settled for the program. The X11 screen-saver host's options choose a
+// host's window or a full-screen window of zu5's own (which claims its screen), and the back end is told how the
+// display it opens is settled (the quit signals are taken before all of it); the other words make the argument text,
+// then WinMain. A Linux
 // user's --help or --version is answered before any of that, opening nothing.
 #include <windows.h>
 
@@ -9,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "compat/linux/compositor_claim.h"
+#include "compat/linux/display_settling.h"
 #include "compat/linux/host_options.h"
 #include "compat/linux/host_window_lookup.h"
-#include "compat/linux/screen_claim.h"
 #include "compat/process/quit_signals.h"
-#include "compat/sdl/sdl_backend.h"
 
 namespace {
 
@@ -64,23 +63,6 @@ bool AnswerLinuxOption(const std::vector<std::string>& arguments, int& exitCode)
     return false;
 }
 
-// A second full-screen zu5 on this screen (the X screen, or the Wayland compositor) ends as its display opens, before
-// it takes anything; the program has nothing to give back yet. The claim waits for the display because a preview or
-// settings request makes no window. A host's window is the host's to give: it runs one hack on each of its monitors.
-void ClaimScreenOrEnd()
-{
-    if (host::ClaimScreen() && host::ClaimCompositor())
-        return;
-    std::fprintf(stderr, "zu5: already running on this screen\n");
-    std::exit(0);
-}
-
-void ReleaseClaims()
-{
-    host::ReleaseCompositor();
-    host::ReleaseScreen();
-}
-
 // First of all, so that a host that stops the hack as soon as it has started gets exit code 0, not the signal's: the
 // dynamic loader runs the executable's pre-initialisers once every library is mapped, before the libraries'
 // constructors and the program's own.
@@ -100,18 +82,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zu5: %s\n", options.error.c_str());
         return 1;
     }
-    sdl::DisplayRequest request;
+    unsigned long hostWindow = 0;
     if (options.target != host::Target::OwnWindow) {
         std::string error;
-        if (!host::FindHostWindow(options, request.hostWindow, error)) {
+        if (!host::FindHostWindow(options, hostWindow, error)) {
             std::fprintf(stderr, "zu5: %s\n", error.c_str());
             return 1;
         }
-    } else {
-        request.claimScreen = ClaimScreenOrEnd;
-        request.releaseScreen = ReleaseClaims;
     }
-    sdl::SetDisplayRequest(request);
+    // A window of zu5's own claims its screen; a host's window is the host's to give, and it runs one hack on each
+    // of its monitors.
+    host::RequestDisplay(hostWindow, options.target == host::Target::OwnWindow);
     // The argument text is the words joined by single spaces, as the Windows runtime gives it.
     std::string text;
     for (std::size_t i = 0; i < options.words.size(); ++i)

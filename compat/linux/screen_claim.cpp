@@ -1,63 +1,60 @@
 // One zu5 with a full-screen window of its own per X screen. A second one on the same screen would take the keyboard
 // from the first when it starts, and once a key had ended it, no key could end the first; a screen-saver host never
 // starts two, so the second ends at once. The claim is the ownership of the X selection ZU5_RUNNING_S<screen> by a
-// window of this process's own connection, so it lasts exactly as long as the process holds that connection.
+// window of the start-up's connection, so it lasts no longer than the process holds that connection.
 #include "compat/linux/screen_claim.h"
 
 #include <X11/Xlib.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
+
+#include "compat/linux/x_server.h"
 
 namespace host {
 
 namespace {
 
-Display* connection = nullptr;
+Window owner = None;
 
 } // namespace
 
 bool ClaimScreen()
 {
-    if (connection != nullptr)
+    if (owner != None)
         return true;
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0')
-        return true;
-    // A server that has just lost its last other client resets, and refuses connections for that moment.
-    Display* x = XOpenDisplay(name);
-    for (int attempt = 0; x == nullptr && attempt < 50; ++attempt) {
-        usleep(20000);
-        x = XOpenDisplay(name);
-    }
+    Display* x = XServer();
     if (x == nullptr)
         return true;
-    const int screen = DefaultScreen(x);
+    const int screen = XScreen();
     const std::string selectionName = "ZU5_RUNNING_S" + std::to_string(screen);
     const Atom selection = XInternAtom(x, selectionName.c_str(), False);
-    const Window owner = XCreateSimpleWindow(x, RootWindow(x, screen), 0, 0, 1, 1, 0, 0, 0);
+    const Window own = XCreateSimpleWindow(x, RootWindow(x, screen), 0, 0, 1, 1, 0, 0, 0);
     // The look and the claim must not be split by another instance starting at the same moment.
     XGrabServer(x);
     const bool taken = XGetSelectionOwner(x, selection) != None;
     if (!taken)
-        XSetSelectionOwner(x, selection, owner, CurrentTime);
+        XSetSelectionOwner(x, selection, own, CurrentTime);
     XUngrabServer(x);
     XSync(x, False);
-    if (taken || XGetSelectionOwner(x, selection) != owner) {
-        XCloseDisplay(x);
+    if (taken || XGetSelectionOwner(x, selection) != own) {
+        XDestroyWindow(x, own);
+        XSync(x, False);
         return false;
     }
-    connection = x;
+    owner = own;
     return true;
 }
 
 void ReleaseScreen()
 {
-    if (connection == nullptr)
+    if (owner == None)
         return;
-    XCloseDisplay(connection);
-    connection = nullptr;
+    // The selection has no owner once its window is gone.
+    if (Display* x = XServer(); x != nullptr) {
+        XDestroyWindow(x, owner);
+        XSync(x, False);
+    }
+    owner = None;
 }
 
 } // namespace host

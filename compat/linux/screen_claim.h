@@ -4,10 +4,10 @@
 
 namespace host {
 
-// Claims the X screen of $DISPLAY for this process; false when another zu5 holds it. Where there is no X server to
-// ask (no DISPLAY, or none answering), there is nothing to claim and it returns true.
+// Claims the X screen of the start-up's connection (x_server) for this process; false when another zu5 holds it.
+// Where no connection is open (no X server answers), there is nothing to claim and it returns true.
 bool ClaimScreen();
-// Gives the claim back; the server also drops it when the process ends, however that happens.
+// Gives the claim back; the server also drops it when the connection ends, however the process ends.
 void ReleaseScreen();
 
 } // namespace host

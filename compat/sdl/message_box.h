@@ -4,11 +4,12 @@
 
 #include <SDL.h>
 
+#include "compat/sdl/sdl_backend.h"
+
 namespace sdl {
 
-// Colours for a message box on $DISPLAY: null where SDL's own serve, else black on white in the server's own black
-// and white pixels.
-const SDL_MessageBoxColorScheme* MessageBoxColours();
+// SDL's colour scheme for `colours`: null where SDL's own serve, else black on white in the server's own pixels.
+const SDL_MessageBoxColorScheme* MessageBoxColours(const BoxColours& colours);
 
 } // namespace sdl
 

@@ -8,7 +8,7 @@
 #include "compat/sdl/present/monitor_layout.h"
 #include "compat/sdl/present/present_conversion.h"
 
-// Xlib's and wayland-client's connections, named without their headers.
+// Xlib's and libwayland's connections, named without their headers.
 struct _XDisplay;
 struct wl_display;
 

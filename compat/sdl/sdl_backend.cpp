@@ -15,7 +15,6 @@
 #include "compat/process/present_count.h"
 #include "compat/process/quit_signals.h"
 #include "compat/sdl/desktop_depth.h"
-#include "compat/sdl/display_choice.h"
 #include "compat/sdl/driver.h"
 #include "compat/sdl/input_gate.h"
 #include "compat/sdl/message_box.h"
@@ -24,7 +23,6 @@
 #include "compat/sdl/present_path.h"
 #include "compat/sdl/screens.h"
 #include "compat/sdl/sdl_input.h"
-#include "compat/sdl/x11/desktop.h"
 #include "compat/sdl/x11/host_window.h"
 #include "compat/sdl/x11/server_scaled_present.h"
 
@@ -44,13 +42,15 @@ struct Output {
     std::unique_ptr<Driver> driver;
     InputTranslator input;
     InputGate gate;
-    // The X screen's monitors and window manager, read before SDL opens it.
+    // The X screen's monitors and window manager, as the start-up read them before SDL opens it.
     X11Desktop desktop;
 
     void Release();
 };
 
 DisplayRequest request;
+// What the start-up settled as the display last opened; its box colours serve after the display is given back.
+HostDisplay settled;
 Output output;
 // The texture (or the surface) keeps the rows of the last picture, so each present converts only those that changed.
 PresentConversion conversion(pictureWidth, pictureHeight);
@@ -60,7 +60,7 @@ void (*presentObserver)() = nullptr;
 
 bool OnHostWindow()
 {
-    return request.hostWindow != 0;
+    return settled.hostWindow != 0;
 }
 
 // A server answered where the environment names one: only then can SDL show a box. Elsewhere it would fork a dialog
@@ -81,10 +81,10 @@ void Output::Release()
     if (videoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted = false;
-    EndDisplayProbe();
-    // The claim on the screen goes with the display, so that another zu5 may have it.
-    if (request.releaseScreen != nullptr)
-        request.releaseScreen();
+    // What the settling took (the claim on the screen, the X connection) goes with the display.
+    settled.x11 = nullptr;
+    if (request.release != nullptr)
+        request.release();
 }
 
 // The one way out of a failed open: the reason on standard error, and everything taken so far given back.
@@ -105,28 +105,23 @@ bool StepFailed(const char* step)
     return OpenFailed("%s failed: %s", step, SDL_GetError());
 }
 
-// The display that answers, claimed, with what SDL is to be told before it opens it.
+// The display as the start-up settled it, with what SDL is to be told before it opens it.
 bool SettleDisplay()
 {
-    const DisplayChoice display = ChooseDisplay();
-    if (!display.problem.empty()) {
-        std::fprintf(stderr, "zu5: %s\n", display.problem.c_str());
-        return false;
-    }
+    if (request.settle == nullptr)
+        return OpenFailed("nothing settled the display to open");
+    settled = request.settle();
+    if (!settled.problem.empty())
+        return OpenFailed("%s", settled.problem.c_str());
     displayAnswered = true;
-    if (request.claimScreen != nullptr)
-        request.claimScreen();
-    if (!display.driver.empty())
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver.c_str());
-    output.desktop = OnHostWindow() ? X11Desktop {} : ReadX11Desktop();
+    if (!settled.driver.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, settled.driver.c_str());
+    output.desktop = settled.desktop;
     // With RandR SDL lists the displays of every X screen and opens a window on the first screen its position lies
     // on, whatever screen DISPLAY names; without it SDL knows only that screen, which is the one drawn on and claimed.
     // Where the server has no RandR (Xinerama), SDL's asking for it leaks libXrandr's record of the missing extension.
     if (!OnHostWindow() && (output.desktop.severalScreens || !output.desktop.randr))
         SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-    // The window is an X window, whatever other desktop the environment names.
-    if (OnHostWindow())
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // The program paces itself at 20 ms a frame, so presenting must not wait for the monitor.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -146,8 +141,6 @@ bool StartVideo()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return OpenFailed("SDL cannot open the display: %s", SDL_GetError());
     output.videoStarted = true;
-    // SDL has a connection of its own now, and the claim its own: the server has other clients as this one closes.
-    EndDisplayProbe();
     // Failing the desktop's, SDL falls back on video drivers that show nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool x11 = std::strcmp(driver, "x11") == 0;
@@ -196,7 +189,7 @@ bool OpenFirstScreen()
         if (output.desktop.managed && !output.desktop.spansMonitors)
             SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
     }
-    output.window = OnHostWindow() ? OpenHostWindow(request.hostWindow)
+    output.window = OnHostWindow() ? OpenHostWindow(settled.hostWindow, settled.x11, settled.x11Screen)
                                    : SDL_CreateWindow("ZU5", bounds.x, bounds.y, bounds.w, bounds.h, flags);
     if (output.window == nullptr)
         return StepFailed(OnHostWindow() ? "taking the host's window" : "SDL_CreateWindow");
@@ -348,8 +341,8 @@ void ShowMessageBox(const char* text, const char* caption)
     if (sdl::displayAnswered && !sdl::OnHostWindow()) {
         SDL_MessageBoxButtonData button
             = { SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK" };
-        const SDL_MessageBoxData box
-            = { SDL_MESSAGEBOX_INFORMATION, output.window, caption, text, 1, &button, sdl::MessageBoxColours() };
+        const SDL_MessageBoxData box = { SDL_MESSAGEBOX_INFORMATION, output.window, caption, text, 1, &button,
+            sdl::MessageBoxColours(sdl::settled.boxColours) };
         int pressed = 0;
         process::BeginMessageBox();
         // A signal that came just before the box would otherwise leave it waiting for a click that nobody makes.

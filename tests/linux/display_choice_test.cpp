@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "compat/sdl/display_choice.h"
+#include "compat/linux/display_choice.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST(DisplayChoice, TakesTheCompositorThatAnswers)
         { "", "", runtime, "wayland", "", "no display: neither DISPLAY nor WAYLAND_DISPLAY is set" },
     };
     for (const Case& c : cases) {
-        const sdl::DisplayChoice choice = sdl::ChooseDisplay(c.x11, c.wayland, c.runtime, c.named);
+        const host::DisplayChoice choice = host::ChooseDisplay(c.x11, c.wayland, c.runtime, c.named);
         EXPECT_EQ(choice.driver, c.driver) << (c.wayland ? c.wayland : "(unset)");
         EXPECT_EQ(choice.problem, c.problem) << (c.wayland ? c.wayland : "(unset)");
     }

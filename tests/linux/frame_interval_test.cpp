@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "compat/backend.h"
+#include "compat/linux/display_settling.h"
 #include "compat/sdl/sdl_backend.h"
 #include "tests/linux/x_display.h"
 
@@ -36,6 +37,8 @@ TEST(FrameInterval, MedianIsTwentyMillisecondsWithinTwo)
     ASSERT_TRUE(server.Running());
     setenv("DISPLAY", server.Display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    // Settled as the start-up settles a window of zu5's own, without the claim on the screen.
+    host::RequestDisplay(0, false);
     presented.reserve(framesMeasured + 16);
     sdl::SetPresentObserver(Presented);
     char arguments[] = "/s";

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compat/sdl/present/monitor_layout.h"
-#include "compat/sdl/x11/monitors.h"
+#include "compat/process/x_monitors.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ TEST(Window, ANewPlaceIsANewGeneration)
 TEST(MonitorsThatHoldOthers, AreLeftOut)
 {
     // The server's monitor of a whole output that `xrandr --setmonitor` split in two, and a mirror of the left half.
-    const std::vector<SDL_Rect> kept = sdl::WithoutContainers(
+    const std::vector<SDL_Rect> kept = process::WithoutContainers(
         { { 0, 0, 1280, 1024 }, { 1280, 0, 1280, 1024 }, { 0, 0, 2560, 1024 }, { 0, 0, 1280, 1024 } });
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_TRUE(Same(kept[0], { 0, 0, 1280, 1024 }));

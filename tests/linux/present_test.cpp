@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compat/backend.h"
+#include "compat/linux/display_settling.h"
 #include "tests/linux/x_display.h"
 
 namespace {
@@ -65,6 +66,8 @@ TEST(Present, ShowsThePixelsThroughThePaletteOfThatPresent)
     ASSERT_TRUE(server.Running());
     setenv("DISPLAY", server.Display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    // Settled as the start-up settles a window of zu5's own, without the claim on the screen.
+    host::RequestDisplay(0, false);
     ASSERT_TRUE(backend::OpenDisplay());
 
     Palette first{};

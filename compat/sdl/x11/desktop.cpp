@@ -1,6 +1,6 @@
-// The window manager's extended hints (_NET_SUPPORTING_WM_CHECK, _NET_SUPPORTED) read, and the full-screen requests
-// sent as the hints describe them: _NET_WM_STATE to add _NET_WM_STATE_FULLSCREEN, _NET_WM_FULLSCREEN_MONITORS with
-// the Xinerama indices of the topmost, bottommost, leftmost and rightmost monitors.
+// The full-screen requests sent as the window manager's extended hints describe them: _NET_WM_STATE to add
+// _NET_WM_STATE_FULLSCREEN, _NET_WM_FULLSCREEN_MONITORS with the Xinerama indices of the topmost, bottommost, leftmost
+// and rightmost monitors.
 #include "compat/sdl/x11/desktop.h"
 
 #include <SDL_syswm.h>
@@ -8,61 +8,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xinerama.h>
 
-#include <cstdlib>
-
-#include "compat/sdl/x11/monitors.h"
-
 namespace sdl {
 
 namespace {
-
-// The window that the window manager names as its own, when that window names itself again: else a stale property.
-bool WindowManagerRuns(Display* display, Window root)
-{
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    auto read = [&](Window from, Window& found) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        found = None;
-        if (XGetWindowProperty(display, from, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data)
-                == Success
-            && data != nullptr && format == 32 && count == 1)
-            found = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
-        if (data != nullptr)
-            XFree(data);
-        return found != None;
-    };
-    Window own = None, again = None;
-    // An error from a window that went away is the answer "no".
-    auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const bool runs = read(root, own) && read(own, again) && again == own;
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return runs;
-}
-
-bool Supports(Display* display, Window root, const char* name)
-{
-    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-    const Atom wanted = XInternAtom(display, name, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after, &data)
-            == Success
-        && data != nullptr && format == 32) {
-        const auto* atoms = reinterpret_cast<unsigned long*>(data);
-        for (unsigned long i = 0; i < count && !found; ++i)
-            found = atoms[i] == wanted;
-    }
-    if (data != nullptr)
-        XFree(data);
-    return found;
-}
 
 void SendToRoot(Display* display, Window window, const char* message, const long (&data)[5])
 {
@@ -89,28 +37,6 @@ bool X11WindowOf(SDL_Window* window, Display*& display, Window& own)
 }
 
 } // namespace
-
-X11Desktop ReadX11Desktop()
-{
-    X11Desktop desktop;
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0')
-        return desktop;
-    Display* display = XOpenDisplay(name);
-    if (display == nullptr)
-        return desktop;
-    const int screen = DefaultScreen(display);
-    const Window root = RootWindow(display, screen);
-    desktop.severalScreens = ScreenCount(display) > 1;
-    desktop.depth = DefaultDepth(display, screen);
-    int opcode = 0, event = 0, error = 0;
-    desktop.randr = XQueryExtension(display, "RANDR", &opcode, &event, &error);
-    desktop.monitors = ReadMonitors(display, screen);
-    desktop.managed = WindowManagerRuns(display, root);
-    desktop.spansMonitors = desktop.managed && Supports(display, root, "_NET_WM_FULLSCREEN_MONITORS");
-    XCloseDisplay(display);
-    return desktop;
-}
 
 void SpanMonitors(SDL_Window* window, const X11Desktop& desktop)
 {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "compat/process/x_monitors.h"
 #include "compat/sdl/display_loss.h"
 #include "compat/sdl/x11/desktop.h"
-#include "compat/sdl/x11/monitors.h"
 #include "compat/sdl/x11/raw_input.h"
 
 namespace sdl {
@@ -140,7 +140,7 @@ public:
         }
         if (monitorsChanged_) {
             monitorsChanged_ = false;
-            std::vector<SDL_Rect> monitors = ReadMonitors(display_, DefaultScreen(display_));
+            std::vector<SDL_Rect> monitors = process::ReadMonitors(display_, DefaultScreen(display_));
             if (!Same(monitors, desktop_.monitors))
                 FollowMonitors(screens.First(), gate, std::move(monitors));
         }

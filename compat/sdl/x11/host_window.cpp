@@ -40,19 +40,18 @@ std::vector<Atom> Properties(Display* display, unsigned long window)
 
 } // namespace
 
-SDL_Window* OpenHostWindow(unsigned long window)
+SDL_Window* OpenHostWindow(unsigned long window, _XDisplay* lent, int screen)
 {
     hostWindow = window;
     // SDL names the windows it takes and offers them for drag and drop; the window's properties are the host's, so
-    // what SDL adds is taken away again.
-    Display* own = XOpenDisplay(nullptr);
-    if (own == nullptr) {
+    // what SDL adds is taken away again, on the start-up's connection, which SDL's requests do not hold up.
+    if (lent == nullptr) {
         SDL_SetError("cannot open the X display \"%s\"", XDisplayName(nullptr));
         return nullptr;
     }
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
-    const std::vector<Atom> hostProperties = Properties(own, hostWindow);
+    const std::vector<Atom> hostProperties = Properties(lent, hostWindow);
     // Xlib would end the process on an error about the window; here the take-over fails instead.
     process::WatchErrors(hostWindow);
     SDL_Window* view = SDL_CreateWindowFrom(reinterpret_cast<const void*>(hostWindow));
@@ -60,7 +59,6 @@ SDL_Window* OpenHostWindow(unsigned long window)
     SDL_VERSION(&info.version);
     if (view == nullptr || !SDL_GetWindowWMInfo(view, &info) || info.subsystem != SDL_SYSWM_X11) {
         process::AbandonWatch();
-        XCloseDisplay(own);
         if (view != nullptr) {
             SDL_DestroyWindow(view);
             SDL_SetError("the host's window is not an X window");
@@ -75,12 +73,11 @@ SDL_Window* OpenHostWindow(unsigned long window)
     // belongs to the host.
     XSelectInput(info.info.x11.display, hostWindow, StructureNotifyMask | ExposureMask);
     // Other clients add to the root window's properties at any time, so there nothing is taken away.
-    if (hostWindow != DefaultRootWindow(own))
-        for (Atom property : Properties(own, hostWindow))
+    if (hostWindow != RootWindow(lent, screen))
+        for (Atom property : Properties(lent, hostWindow))
             if (std::find(hostProperties.begin(), hostProperties.end(), property) == hostProperties.end())
-                XDeleteProperty(own, hostWindow, property);
-    XSync(own, False);
-    XCloseDisplay(own);
+                XDeleteProperty(lent, hostWindow, property);
+    XSync(lent, False);
     if (!process::StopWatching(info.info.x11.display)) {
         SDL_DestroyWindow(view);
         SDL_SetError("the host's window %s is gone", process::Hex(hostWindow).c_str());

@@ -4,10 +4,13 @@
 
 #include <SDL.h>
 
+#include "compat/sdl/sdl_backend.h"
+
 namespace sdl {
 
 // SDL's window onto the host's X window `window`, listening only to its size; null with the reason in SDL_GetError().
-SDL_Window* OpenHostWindow(unsigned long window);
+// `lent` is the start-up's connection to the window's server and `screen` the screen DISPLAY names.
+SDL_Window* OpenHostWindow(unsigned long window, _XDisplay* lent, int screen);
 // Whether the host's window has gone since OpenHostWindow took it.
 bool HostWindowGone();
 

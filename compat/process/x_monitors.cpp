@@ -1,13 +1,13 @@
 // Monitors from RandR 1.5 (XRRGetMonitors, which also lists the monitors that `xrandr --setmonitor` made), Xinerama's
 // heads where the server has no RandR 1.5, and the whole screen where it has neither.
-#include "compat/sdl/x11/monitors.h"
+#include "compat/process/x_monitors.h"
 
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 
-namespace sdl {
+namespace process {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::vector<SDL_Rect> ReadMonitors(Display* display, int screen)
     return monitors;
 }
 
-} // namespace sdl
+} // namespace process

@@ -1,11 +1,9 @@
 // The display zu5 opens. With both an X server and a Wayland compositor (a Wayland desktop with Xwayland), X11 is
 // taken: there SDL draws into shared memory for a fraction of a core and keeps the picture exact, and it is what SDL
-// itself tries first. SDL_VIDEODRIVER, where set, is the user's word. Each server is asked once, on a connection of
-// its own that is closed again, before SDL tries: SDL and libwayland would otherwise each say on standard error what
-// they could not reach.
-#include "compat/sdl/display_choice.h"
+// itself tries first. SDL_VIDEODRIVER, where set, is the user's word. Each server is asked once before SDL tries: SDL
+// and libwayland would otherwise each say on standard error what they could not reach.
+#include "compat/linux/display_choice.h"
 
-#include <X11/Xlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -13,44 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace sdl {
+#include "compat/linux/x_server.h"
+
+namespace host {
 
 namespace {
 
 bool Named(const char* variable)
 {
     return variable != nullptr && *variable != '\0';
-}
-
-// The connection that asked the X server stays open until SDL has its own: a server whose only client it was resets
-// as it closes, and the connections made meanwhile (the claim on the screen's among them) are refused.
-Display* probe = nullptr;
-
-enum class XAnswer { Yes, NoSuchScreen, No };
-
-// Xlib refuses a display name whose screen the server does not have, though the server answers: the server is asked
-// without the screen first, and that connection is kept while the screen's is made, for the reset's sake.
-XAnswer XServerAnswers(const char* display)
-{
-    const std::string name = display;
-    const std::size_t colon = name.rfind(':');
-    const std::size_t dot = colon == std::string::npos ? std::string::npos : name.find('.', colon);
-    Display* server = XOpenDisplay(name.substr(0, dot).c_str());
-    if (server == nullptr)
-        return XAnswer::No;
-    if (dot != std::string::npos) {
-        char* end = nullptr;
-        const long screen = std::strtol(name.c_str() + dot + 1, &end, 10);
-        const bool exists = *end == '\0' && screen >= 0 && screen < ScreenCount(server);
-        Display* onScreen = exists ? XOpenDisplay(display) : nullptr;
-        XCloseDisplay(server);
-        if (onScreen == nullptr)
-            return exists ? XAnswer::No : XAnswer::NoSuchScreen;
-        server = onScreen;
-    }
-    EndDisplayProbe();
-    probe = server;
-    return XAnswer::Yes;
 }
 
 // A compositor listens on a unix socket; a connection accepted is one that answers. Without a runtime directory a
@@ -85,12 +54,12 @@ DisplayChoice ChooseDisplay(
     const bool waylandNamed = Named(waylandDisplay);
     if (!x11Named && !waylandNamed)
         return { "", "no display: neither DISPLAY nor WAYLAND_DISPLAY is set" };
-    const XAnswer x11Answer = x11Named ? XServerAnswers(x11Display) : XAnswer::No;
-    const bool x11 = x11Answer == XAnswer::Yes;
+    const XAnswer x11Answer = x11Named ? OpenXServer(x11Display) : XAnswer::no;
+    const bool x11 = x11Answer == XAnswer::yes;
     const bool wayland = !x11 && waylandNamed && CompositorAnswers(waylandDisplay, runtimeDirectory);
     if (!x11 && !wayland) {
         std::string problem = "no display:";
-        if (x11Answer == XAnswer::NoSuchScreen) {
+        if (x11Answer == XAnswer::noSuchScreen) {
             const std::string name = x11Display;
             problem += " the X server at DISPLAY=" + name + " answers, but its screen " +
                 name.substr(name.find('.', name.rfind(':')) + 1) + " does not exist";
@@ -113,11 +82,4 @@ DisplayChoice ChooseDisplay()
         std::getenv("SDL_VIDEODRIVER"));
 }
 
-void EndDisplayProbe()
-{
-    if (probe != nullptr)
-        XCloseDisplay(probe);
-    probe = nullptr;
-}
-
-} // namespace sdl
+} // namespace host
