@@ -34,12 +34,13 @@ std::unique_ptr<ChildProcess> StartZu5(const XvfbServer& server, const Environme
     return std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_PROGRAM, "/s" }, environment);
 }
 
-// Waits until the 640 x 480 screen shows a frame of the scene.
-testing::AssertionResult SceneShown(const XvfbServer& server, ChildProcess& zu5)
+// Waits until the 640 x 480 screen (`screen` after the display's number, as in DISPLAY: none for the first) shows a
+// frame of the scene.
+testing::AssertionResult SceneShown(const XvfbServer& server, ChildProcess& zu5, const std::string& screen = "")
 {
-    const auto look = [&server](std::string& why) -> std::optional<std::pair<int, int>> {
+    const auto look = [&server, &screen](std::string& why) -> std::optional<std::pair<int, int>> {
         ScreenImage image;
-        if (!TakeScreenshot(server, image, why))
+        if (!TakeImage(server.Display() + screen, "", 0, image, why))
             return std::nullopt;
         if (auto picture = PictureOnScreen(image, { 1, 0, 0 }, why)) {
             if (auto rows = ShownRows(*picture))
@@ -224,6 +225,37 @@ TEST(SecondStart, EndsAtOnceAndAKeyStillEndsTheFirst)
     std::this_thread::sleep_for(settleWatchTime);
     ASSERT_TRUE(Xdotool(server, { "key", "a" }));
     EXPECT_EQ(third->WaitForExit(endingTimeout), 0) << third->Errors();
+}
+
+// On a server of two screens zu5 draws on the one DISPLAY names and claims that one alone: a second start there ends
+// at once, one on the other screen runs beside it.
+TEST(SecondStart, IsRefusedOnlyOnTheScreenThatDisplayNames)
+{
+    XvfbServer server(320, 240, 24, { "-screen", "1", "640x480x24" });
+    ASSERT_TRUE(server.Running());
+    const auto startOnSecondScreen = [&server] {
+        EnvironmentChanges environment = server.Environment();
+        for (auto& change : environment)
+            if (change.first == "DISPLAY")
+                change.second = server.Display() + ".1";
+        const EnvironmentChanges program = ProgramEnvironment();
+        environment.insert(environment.end(), program.begin(), program.end());
+        return std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_PROGRAM, "/s" }, environment);
+    };
+    auto first = startOnSecondScreen();
+    ASSERT_TRUE(SceneShown(server, *first, ".1"));
+    auto again = startOnSecondScreen();
+    EXPECT_EQ(again->WaitForExit(endingTimeout), 0) << again->Errors();
+    EXPECT_NE(again->Errors().find("already running"), std::string::npos) << again->Errors();
+    auto beside = StartZu5(server);
+    WindowWatch watch(server);
+    EXPECT_NE(WaitForWindow(watch, *beside), 0u) << "no window on the first screen: " << beside->Errors();
+    EXPECT_EQ(first->WaitForExit(0ms), std::nullopt) << first->Errors();
+    for (ChildProcess* zu5 : { first.get(), beside.get() }) {
+        if (!zu5->WaitForExit(0ms))
+            kill(zu5->Id(), SIGTERM);
+        EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
+    }
 }
 
 // How many sockets `process` holds: its connections to the X server among them.
