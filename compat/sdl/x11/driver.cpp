@@ -12,6 +12,7 @@
 
 #include "compat/sdl/display_loss.h"
 #include "compat/sdl/x11/desktop.h"
+#include "compat/sdl/x11/keys_down.h"
 #include "compat/sdl/x11/monitors.h"
 
 namespace sdl {
@@ -216,10 +217,7 @@ private:
 
     bool KeysDown(InputGate::Keys& down)
     {
-        char keys[32];
-        XQueryKeymap(display_, keys);
-        for (unsigned key = 0; key < 256; ++key)
-            down[key] = (static_cast<unsigned char>(keys[key / 8]) >> (key % 8) & 1) != 0;
+        down = KeysDownUnheard(display_);
         return true;
     }
 
