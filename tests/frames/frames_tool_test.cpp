@@ -214,8 +214,9 @@ void ExpectGif(const fs::path& dir, const std::string& arguments, int from, int 
                 const GifColorType& colour = map->Colors[image.RasterBits[y * place.Width + x]];
                 canvas[(place.Top + y) * width + place.Left + x] = { colour.Red, colour.Green, colour.Blue };
             }
-        if (frame < 530 || frame > 730)
+        if (frame < 530 || frame > 730) {
             ASSERT_TRUE(canvas == SceneInColours(frame, half)) << where;
+        }
     }
     DGifCloseFile(file, &error);
 }

@@ -13,6 +13,7 @@
 #include "compat/process/x_monitors.h"
 #include "compat/sdl/display_loss.h"
 #include "compat/sdl/x11/desktop.h"
+#include "compat/sdl/x11/keys_down.h"
 #include "compat/sdl/x11/raw_input.h"
 
 namespace sdl {
@@ -217,10 +218,7 @@ private:
 
     bool KeysDown(InputGate::Keys& down)
     {
-        char keys[32];
-        XQueryKeymap(display_, keys);
-        for (unsigned key = 0; key < 256; ++key)
-            down[key] = (static_cast<unsigned char>(keys[key / 8]) >> (key % 8) & 1) != 0;
+        down = KeysDownUnheard(display_);
         return true;
     }
 
