@@ -2,11 +2,12 @@
 // input that ends it, the input that does not, and the host's arguments that end it at once or start the animation.
 #pragma once
 
-#include <chrono>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/linux/x_display.h"
 
 struct InputCase {
     std::string name;
@@ -34,30 +35,19 @@ struct CaseName {
     template <typename Info> std::string operator()(const Info& info) const { return info.param.name; }
 };
 
-// Pointer moves `apart` from each other. The cases start with a nudge of a pixel or two, since the first motion the
-// program sees may only set its reference.
-inline std::vector<std::string> Moves(
-    const std::vector<std::pair<int, int>>& points, std::chrono::milliseconds apart = std::chrono::milliseconds(50))
-{
-    const std::string pause = std::to_string(apart.count() / 1000.0);
-    std::vector<std::string> arguments;
-    for (const auto& [x, y] : points)
-        arguments.insert(arguments.end(), { "mousemove", std::to_string(x), std::to_string(y), "sleep", pause });
-    return arguments;
-}
-
 // A hundred moves of five pixels to the right from (45, 100), 50 ms apart. On Windows the moves that come between two
-// of the program's looks at its queue reach it as one, so a drift is slow only against the frame interval (some
-// 32 ms on Wine): at this pace a frame that comes four times late still sees less than a jump.
+// of the program's looks at its queue reach it as one, so a drift is slow only against the frame interval (some 32 ms
+// on Wine): at this pace only more than 150 ms between two looks, some five frames, would join four moves into a jump.
 inline std::vector<std::string> SlowDrift()
 {
     std::vector<std::pair<int, int>> points;
     for (int step = 1; step <= 100; ++step)
         points.emplace_back(40 + 5 * step, 100);
-    return Moves(points);
+    return PointerMoves(points);
 }
 
-// Input that ends it with exit code 0.
+// Input that ends it with exit code 0. The moves start with a nudge of a pixel or two, since the first motion the
+// program sees may only set its reference.
 inline std::vector<InputCase> EndingInputs()
 {
     return {
@@ -65,8 +55,8 @@ inline std::vector<InputCase> EndingInputs()
         { "ShiftAlone", { 320, 240 }, { "key", "Shift_L" } },
         { "LeftClick", { 320, 240 }, { "click", "1" } },
         { "RightClick", { 320, 240 }, { "click", "3" } },
-        { "JumpOfTwentyRight", { 300, 200 }, Moves({ { 301, 200 }, { 321, 200 } }) },
-        { "JumpOfTwentyUp", { 300, 200 }, Moves({ { 301, 200 }, { 301, 180 } }) },
+        { "JumpOfTwentyRight", { 300, 200 }, PointerMoves({ { 301, 200 }, { 321, 200 } }) },
+        { "JumpOfTwentyUp", { 300, 200 }, PointerMoves({ { 301, 200 }, { 301, 180 } }) },
     };
 }
 
@@ -81,7 +71,7 @@ inline std::vector<InputCase> HarmlessInputs()
         { "KeyHeldWithAlt", { 320, 240 }, { "key", "alt+x" } },
         { "F10", { 320, 240 }, { "key", "F10" } },
         { "SlowDrift", { 45, 100 }, SlowDrift() },
-        { "NineteenEachWay", { 300, 200 }, Moves({ { 301, 201 }, { 320, 220 } }) },
+        { "NineteenEachWay", { 300, 200 }, PointerMoves({ { 301, 201 }, { 320, 220 } }) },
     };
 }
 

@@ -158,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
     ScaledScreen, EndsOn,
     testing::Values(
         // Twice the size on the screen is the same jump in picture coordinates.
-        ScreenInput{doubledScreen, {"JumpOfFortyOnADoubledScreen", {600, 400}, Moves({{602, 400}, {642, 400}})}},
+        ScreenInput{doubledScreen, {"JumpOfFortyOnADoubledScreen", {600, 400}, PointerMoves({{602, 400}, {642, 400}})}},
         // The bar left of the picture lies at negative picture coordinates, not at 0.
-        ScreenInput{barredScreen, {"JumpWithinTheBlackBar", {100, 240}, Moves({{102, 240}, {150, 240}})}}),
+        ScreenInput{barredScreen, {"JumpWithinTheBlackBar", {100, 240}, PointerMoves({{102, 240}, {150, 240}})}}),
     ScreenInputName);
 
 // --- What does not -------------------------------------------------------------------------------------------------
@@ -184,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Input, KeepsRunningOn, testing::ValuesIn(OnPlainScreen(
 INSTANTIATE_TEST_SUITE_P(
     ScaledScreen, KeepsRunningOn,
     testing::Values(
-        ScreenInput{doubledScreen, {"ThirtyEightOnADoubledScreen", {600, 400}, Moves({{602, 400}, {640, 400}})}},
-        ScreenInput{barredScreen, {"NineteenAcrossTheBarsEdge", {150, 240}, Moves({{151, 240}, {170, 240}})}}),
+        ScreenInput{doubledScreen, {"ThirtyEightOnADoubledScreen", {600, 400}, PointerMoves({{602, 400}, {640, 400}})}},
+        ScreenInput{barredScreen, {"NineteenAcrossTheBarsEdge", {150, 240}, PointerMoves({{151, 240}, {170, 240}})}}),
     ScreenInputName);
 
 // --- The window manager's close request, and the arguments -------------------------------------------------------

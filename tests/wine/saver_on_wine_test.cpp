@@ -24,6 +24,7 @@
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
+#include "tests/program/transition_colours.h"
 #include "tests/wine/wine_prefix.h"
 #include "tools/pictures/picture_checks.h"
 
@@ -32,9 +33,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The first transition ends 731 frames of at least 20 ms after the first frame; the second begins at frame 1262, so
-// the rotated colours last from then on for another 531 frames.
-constexpr auto transitionEnded = 14600ms;
+// The first transition's last step is frame 730, 730 frames of at least 20 ms after the first; its rotated colours
+// then last until the second transition, another 531 frames.
+constexpr auto transitionEnded = (firstTransitionFrame + transitionSteps) * 20ms;
 constexpr auto rotatedSceneSought = 45s;
 
 constexpr int plainWidth = 640;
