@@ -187,7 +187,7 @@ TEST_F(OnWine, ShowsTheSceneAndAfterTheFirstTransitionItsColoursRotated)
 
 using EndsOn = OnWineWith<InputCase>;
 
-TEST_P(EndsOn, WithExitCodeZeroWithinTwoSecondsAndNothingLeft)
+TEST_P(EndsOn, WithExitCodeZeroAndNothingLeft)
 {
     WineSaver saver(GetParam().pointer);
     ASSERT_TRUE(SceneShown(saver));
@@ -534,7 +534,7 @@ TEST_F(OnWine, WithoutAVirtualDesktopTheFailureMessageShowsUntilItIsClosed)
     for (const WindowPlace& place : shown)
         ownerShown = ownerShown || (place.width == width && place.height == height);
     EXPECT_TRUE(ownerShown) << "the program's window is gone while its box is open";
-    EXPECT_EQ(saver.Program().WaitForExit(1s), std::nullopt) << "ended with the box still open";
+    EXPECT_EQ(saver.Program().WaitForExit(wineInputHeardTime), std::nullopt) << "ended with the box still open";
 
     // Seen on the screen: the box's light face with its dark lettering, not a black cover.
     ScreenImage image;
