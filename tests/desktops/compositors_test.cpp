@@ -31,7 +31,6 @@ constexpr int height = 720;
 // A user's pause after the pointer moved between runs; well past the time after its showing in which a stale pointer
 // position is still corrected.
 constexpr auto idleTime = 10s;
-constexpr auto quietTime = 1s;
 // Long enough for the window to be up and for anything about its decorations to be said.
 constexpr auto settleTime = 3s;
 
@@ -246,18 +245,18 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
     ASSERT_EQ(zu5.WaitForExit(idleTime), std::nullopt) << "ended by itself";
     if (each.held != Held::none) {
         ASSERT_TRUE(session.Key(HeldCode(each.held), false));
-        ASSERT_EQ(zu5.WaitForExit(quietTime), std::nullopt) << "ended on the held key's release";
+        ASSERT_EQ(zu5.WaitForExit(inputHeardTime), std::nullopt) << "ended on the held key's release";
     }
     for (int nudge = 0; nudge < 2; ++nudge) {
         ASSERT_TRUE(session.Move(2, 0));
-        ASSERT_EQ(zu5.WaitForExit(quietTime), std::nullopt) << "nudge " << nudge << " ended it";
+        ASSERT_EQ(zu5.WaitForExit(inputHeardTime), std::nullopt) << "nudge " << nudge << " ended it";
     }
     // 2 pixels every 100 ms, across the seam on two monitors.
     for (int step = 0; step < 20; ++step) {
         ASSERT_TRUE(session.Move(2, 0));
         ASSERT_EQ(zu5.WaitForExit(100ms), std::nullopt) << "the drift ended it at step " << step;
     }
-    ASSERT_EQ(zu5.WaitForExit(quietTime), std::nullopt) << "the drift ended it";
+    ASSERT_EQ(zu5.WaitForExit(inputHeardTime), std::nullopt) << "the drift ended it";
 
     switch (each.ending) {
     case Ending::key:

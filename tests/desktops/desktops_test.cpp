@@ -174,13 +174,10 @@ TEST_P(Drifts, AcrossTheSeamEndNothing)
     ASSERT_TRUE(saver.WaitForSceneOnEveryMonitor(why)) << why;
     // Settled first: a move in the settle time may be taken as the server's correction, and end nothing for that.
     ASSERT_TRUE(saver.SettlesShowingTheScene(why)) << why;
-    std::vector<std::string> drift;
-    for (int step = 1; step <= 40; ++step) {
-        for (const std::string& word : { std::string("mousemove"), std::to_string(c.from.x + c.dx * step),
-                 std::to_string(c.from.y + c.dy * step), std::string("sleep"), std::string("0.02") })
-            drift.push_back(word);
-    }
-    ASSERT_TRUE(Xdotool(desktop.Server(), drift));
+    std::vector<std::pair<int, int>> drift;
+    for (int step = 1; step <= 40; ++step)
+        drift.emplace_back(c.from.x + c.dx * step, c.from.y + c.dy * step);
+    ASSERT_TRUE(Xdotool(desktop.Server(), PointerMoves(drift, std::chrono::milliseconds(20))));
     ASSERT_TRUE(saver.StillShowsTheScene(why)) << "after the drift: " << why;
     // It still hears the pointer: a jump ends it.
     const ScreenRect beyond { c.from.x + c.dx * 40 + 60, c.from.y + c.dy * 40 + 60, 0, 0 };

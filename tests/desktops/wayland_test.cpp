@@ -10,13 +10,12 @@
 
 #include "tests/desktops/sway_session.h"
 #include "tests/desktops/zu5_on_sway.h"
+#include "tests/linux/test_times.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// Natively, zu5 ends within this once the user's input has reached sway, which passes it on in its own time.
-constexpr auto nativeEndingTime = 2s;
 constexpr int width = 1280;
 constexpr int height = 720;
 
@@ -56,9 +55,9 @@ TEST_P(OnWayland, ShowsTheScaledFrameAndEndsOnTheUsersInput)
     ASSERT_TRUE(zu5.Settles());
     // The first position the window gets only sets the anchor of the jump.
     ASSERT_TRUE(session.Input().Pointer(302, 201));
-    ASSERT_EQ(zu5.Run().WaitForExit(500ms), std::nullopt) << "a small move ended it";
+    ASSERT_TRUE(zu5.StillShowsTheScene()) << "after a small move";
     ASSERT_TRUE(Give(session, GetParam()));
-    EXPECT_EQ(zu5.Run().WaitForExit(nativeEndingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().WaitForExit(swayInputEndingTime), 0) << zu5.Run().Errors();
     EXPECT_EQ(zu5.Run().Errors(), "");
 }
 
@@ -73,11 +72,11 @@ TEST(OnWaylandOnce, ASecondStartEndsAtOnceAndTheFirstStillEndsOnAKey)
     ASSERT_TRUE(first.SceneShown());
     Zu5OnSway second(session, Path::wayland, first.Program());
     ASSERT_TRUE(second.Launch());
-    EXPECT_EQ(second.Run().WaitForExit(5s), 0);
+    EXPECT_EQ(second.Run().WaitForExit(endingTimeout), 0);
     EXPECT_EQ(second.Run().Errors(), "zu5: already running on this screen\n");
-    ASSERT_EQ(first.Run().WaitForExit(500ms), std::nullopt) << first.Run().Errors();
+    ASSERT_TRUE(first.StillShowsTheScene()) << "after the second start";
     ASSERT_TRUE(session.Input().Tap(keysymA));
-    EXPECT_EQ(first.Run().WaitForExit(nativeEndingTime), 0) << first.Run().Errors();
+    EXPECT_EQ(first.Run().WaitForExit(swayInputEndingTime), 0) << first.Run().Errors();
 }
 
 // After a virtual keyboard's client has come and gone, sway gives the next window's keyboard no layout.
@@ -92,7 +91,7 @@ TEST(OnWaylandWithoutAKeyboardLayout, StartsAndStillEndsOnAKey)
     ASSERT_TRUE(zu5.SceneShown());
     ASSERT_TRUE(zu5.Settles());
     ASSERT_TRUE(session.Input().Tap(keysymA));
-    EXPECT_EQ(zu5.Run().WaitForExit(nativeEndingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().WaitForExit(swayInputEndingTime), 0) << zu5.Run().Errors();
 }
 
 // A virtual keyboard (an on-screen or a remote desktop's keyboard; wtype here), beside the seat's keyboard or as the
@@ -114,7 +113,7 @@ TEST(OnWaylandAVirtualKeyboard, EndsItWithItsFirstKey)
             command.insert(command.end(), words.begin(), words.end());
             std::string output;
             ASSERT_EQ(RunTool(session.AsUser(command), session.Environment(false), output), 0) << output;
-            EXPECT_EQ(zu5.Run().WaitForExit(nativeEndingTime), 0) << zu5.Run().Errors();
+            EXPECT_EQ(zu5.Run().WaitForExit(swayInputEndingTime), 0) << zu5.Run().Errors();
         }
     }
 }
@@ -162,9 +161,9 @@ TEST_P(OnTwoWaylandOutputs, EachShowsTheScaledFrameAndInputOnTheSecondEndsIt)
     ASSERT_TRUE(zu5.Settles("HEADLESS-2"));
     // A small move there: the anchor of the jump.
     ASSERT_TRUE(session.Swaymsg({ "seat", "-", "cursor", "set", std::to_string(width + 302), "201" }));
-    ASSERT_EQ(zu5.Run().WaitForExit(500ms), std::nullopt) << "a small move ended it";
+    ASSERT_TRUE(zu5.StillShowsTheScene("HEADLESS-2")) << "after a small move";
     ASSERT_TRUE(GiveOnSecondOutput(session, GetParam()));
-    EXPECT_EQ(zu5.Run().WaitForExit(nativeEndingTime), 0) << zu5.Run().Errors();
+    EXPECT_EQ(zu5.Run().WaitForExit(swayInputEndingTime), 0) << zu5.Run().Errors();
     EXPECT_EQ(zu5.Run().Errors(), "");
 }
 
@@ -180,7 +179,7 @@ TEST_P(WhenTheCompositorEnds, Zu5EndsWithItsLineAndExitCodeTwo)
     ASSERT_TRUE(zu5.Launch());
     ASSERT_TRUE(zu5.SceneShown());
     session.EndCompositor();
-    EXPECT_EQ(zu5.Run().WaitForExit(5s), 2);
+    EXPECT_EQ(zu5.Run().WaitForExit(endingTimeout), 2);
     const std::string line = GetParam() == Path::wayland ? "the Wayland compositor at WAYLAND_DISPLAY=wayland-"
                                                          : "the X server at DISPLAY=:";
     const std::string errors = zu5.Run().Errors();

@@ -20,6 +20,7 @@
 
 #include "tests/linux/readme_recipes.h"
 #include "tests/program/reference_scene.h"
+#include "tests/program/transition_colours.h"
 
 namespace fs = std::filesystem;
 
@@ -136,34 +137,13 @@ TEST_F(FramesTool, WritesTheAskedFramesAsPalettizedPngs)
     }
 }
 
-// The colours on screen at frame `frame` of a run from tick 1, whose first transition runs from frame 530 to 730: the
-// loaded palette, faded to black and back with red from green, green from blue and blue from red.
-std::array<std::array<std::uint8_t, 3>, 256> ColoursAtFrame(int frame)
-{
-    const int step = frame - 530;
-    std::array<std::array<std::uint8_t, 3>, 256> colours {};
-    for (int i = 0; i < 256; ++i) {
-        const auto& loaded = Pictures().colours[i];
-        const std::array<std::uint8_t, 3> rotated { loaded[1], loaded[2], loaded[0] };
-        const auto scaled = [](const std::array<std::uint8_t, 3>& c, int k) {
-            return std::array<std::uint8_t, 3> { static_cast<std::uint8_t>(c[0] * k / 100),
-                static_cast<std::uint8_t>(c[1] * k / 100), static_cast<std::uint8_t>(c[2] * k / 100) };
-        };
-        colours[i] = step < 0 ? scaled(loaded, 100)
-            : step <= 100     ? scaled(loaded, 100 - step)
-            : step <= 200     ? scaled(rotated, step - 100)
-                              : rotated;
-    }
-    return colours;
-}
-
 using Rgb = std::array<std::uint8_t, 3>;
 
 // The scene at `frame` as a viewer shows it: each pixel in its colour, at full or half size.
 std::vector<Rgb> SceneInColours(int frame, bool half)
 {
     const std::vector<std::uint8_t> scene = ReferenceScene((41 + frame) % 53, (23 + frame) % 53);
-    const auto colours = ColoursAtFrame(frame);
+    const PaletteColours colours = ColoursAtFrame(Pictures().colours, frame);
     const int scale = half ? 2 : 1;
     std::vector<Rgb> shown;
     for (int y = 0; y < 480; y += scale)
@@ -201,7 +181,7 @@ void ExpectGif(const fs::path& dir, const std::string& arguments, int from, int 
         const ColorMapObject* map = place.ColorMap;
         ASSERT_NE(map, nullptr) << where;
         ASSERT_EQ(map->ColorCount, 256) << where;
-        const auto expected = ColoursAtFrame(frame);
+        const PaletteColours expected = ColoursAtFrame(Pictures().colours, frame);
         for (int c = 0; c < 256; ++c) {
             const GifColorType& colour = map->Colors[c];
             ASSERT_EQ((Rgb { colour.Red, colour.Green, colour.Blue }), expected[c]) << where << ", colour " << c;
@@ -214,7 +194,9 @@ void ExpectGif(const fs::path& dir, const std::string& arguments, int from, int 
                 const GifColorType& colour = map->Colors[image.RasterBits[y * place.Width + x]];
                 canvas[(place.Top + y) * width + place.Left + x] = { colour.Red, colour.Green, colour.Blue };
             }
-        if (frame < 530 || frame > 730) {
+        const bool inTransition = frame >= static_cast<int>(firstTransitionFrame)
+            && frame <= static_cast<int>(firstTransitionFrame) + transitionSteps;
+        if (!inTransition) {
             ASSERT_TRUE(canvas == SceneInColours(frame, half)) << where;
         }
     }

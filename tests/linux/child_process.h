@@ -10,10 +10,6 @@
 #include <utility>
 #include <vector>
 
-// How long a program may take to end once asked to, by a signal, the user's input or a close request: one bound for
-// every such wait, which holds under the sanitizers' checks at exit and on a loaded machine.
-constexpr std::chrono::seconds endingTimeout { 5 };
-
 // Variables to set (a value) or to remove (nullopt) in a child's copy of the test's environment.
 using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 

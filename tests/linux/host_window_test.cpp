@@ -310,9 +310,9 @@ TEST(InputOverTheHostsWindow, EndsNothing)
     ASSERT_TRUE(PlacePointer(hack.Server(), 100, 100));
     ASSERT_TRUE(hack.Launch(Naming::Variable));
     ASSERT_TRUE(hack.SceneShown(640, 480));
-    ASSERT_TRUE(Xdotool(hack.Server(),
-        { "mousemove", "102", "100", "sleep", "0.05", "mousemove", "300", "300", "sleep", "0.05", "click", "1", "click",
-            "3", "key", "a" }));
+    std::vector<std::string> input = PointerMoves({ { 102, 100 }, { 300, 300 } });
+    input.insert(input.end(), { "click", "1", "click", "3", "key", "a" });
+    ASSERT_TRUE(Xdotool(hack.Server(), input));
     EXPECT_EQ(hack.Program().WaitForExit(1s), std::nullopt) << "ended by input: " << hack.Program().Errors();
     EXPECT_TRUE(hack.SceneShown(640, 480));
 }

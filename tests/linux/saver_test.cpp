@@ -11,6 +11,7 @@
 
 #include "tests/linux/child_process.h"
 #include "tests/linux/program_on_server.h"
+#include "tests/linux/saver_cases.h"
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
@@ -114,103 +115,78 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SceneCase{"OneToOne", plainScreen},
                     SceneCase{"DoubledWithBarsAboveAndBelow", {1280, 1080, {2, 0, 60}}},
                     SceneCase{"WithBarsLeftAndRight", {800, 480, {1, 80, 0}}}),
-    [](const testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
+    CaseName());
 
 // --- What ends it --------------------------------------------------------------------------------------------------
 
-struct InputCase {
-    std::string name;
-    Screen screen;
-    std::pair<int, int> pointer;     // where the pointer stands when zu5 starts
-    std::vector<std::string> input;  // xdotool's arguments
-};
+// A case of input on a screen of its own.
+using ScreenInput = std::pair<Screen, InputCase>;
 
-void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ScreenInput& c, std::ostream* out) { *out << c.second.name; }
 
-std::string CaseName(const testing::TestParamInfo<InputCase>& info) { return info.param.name; }
+std::string ScreenInputName(const testing::TestParamInfo<ScreenInput>& info) { return info.param.second.name; }
 
-// Pointer moves 50 ms apart. The cases start with a nudge of a pixel or two, since the first motion the program sees
-// may only set its reference.
-std::vector<std::string> Moves(const std::vector<std::pair<int, int>>& points)
+std::vector<ScreenInput> OnPlainScreen(const std::vector<InputCase>& cases)
 {
-    std::vector<std::string> arguments;
-    for (const auto& [x, y] : points) {
-        arguments.insert(arguments.end(), {"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05"});
-    }
-    return arguments;
-}
-
-std::vector<std::string> SlowDrift()
-{
-    std::vector<std::pair<int, int>> points;
-    for (int step = 1; step <= 100; ++step)
-        points.emplace_back(40 + 5 * step, 100);
-    std::vector<std::string> arguments;
-    for (const auto& [x, y] : points)
-        arguments.insert(arguments.end(), {"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.01"});
-    return arguments;
+    std::vector<ScreenInput> onScreen;
+    for (const InputCase& c : cases)
+        onScreen.emplace_back(plainScreen, c);
+    return onScreen;
 }
 
 constexpr Screen doubledScreen{1280, 960, {2, 0, 0}};
 constexpr Screen barredScreen{960, 480, {1, 160, 0}};
 
-class EndsOn : public testing::TestWithParam<InputCase> {};
+class EndsOn : public testing::TestWithParam<ScreenInput> {};
 
 TEST_P(EndsOn, WithExitCodeZero)
 {
-    Saver saver(GetParam().screen, GetParam().pointer);
+    const auto& [screen, c] = GetParam();
+    Saver saver(screen, c.pointer);
     ASSERT_TRUE(SceneShown(saver));
     // Past the gate's settle time, in which a press whose event comes after its query of the keys down is taken for
     // a key held from before the start.
     std::this_thread::sleep_for(settleWatchTime);
-    ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
+    ASSERT_TRUE(Xdotool(saver.Server(), c.input));
     EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
 }
 
+INSTANTIATE_TEST_SUITE_P(Input, EndsOn, testing::ValuesIn(OnPlainScreen(EndingInputs())), ScreenInputName);
+
+// A scaled picture measures the pointer's moves in its own coordinates.
 INSTANTIATE_TEST_SUITE_P(
-    Input, EndsOn,
+    ScaledScreen, EndsOn,
     testing::Values(
-        InputCase{"KeyPress", plainScreen, {320, 240}, {"key", "a"}},
-        InputCase{"ShiftAlone", plainScreen, {320, 240}, {"key", "Shift_L"}},
-        InputCase{"LeftClick", plainScreen, {320, 240}, {"click", "1"}},
-        InputCase{"RightClick", plainScreen, {320, 240}, {"click", "3"}},
-        InputCase{"JumpOfTwentyRight", plainScreen, {300, 200}, Moves({{301, 200}, {321, 200}})},
-        InputCase{"JumpOfTwentyUp", plainScreen, {300, 200}, Moves({{301, 200}, {301, 180}})},
         // Twice the size on the screen is the same jump in picture coordinates.
-        InputCase{"JumpOfFortyOnADoubledScreen", doubledScreen, {600, 400}, Moves({{602, 400}, {642, 400}})},
+        ScreenInput{doubledScreen, {"JumpOfFortyOnADoubledScreen", {600, 400}, PointerMoves({{602, 400}, {642, 400}})}},
         // The bar left of the picture lies at negative picture coordinates, not at 0.
-        InputCase{"JumpWithinTheBlackBar", barredScreen, {100, 240}, Moves({{102, 240}, {150, 240}})}),
-    CaseName);
+        ScreenInput{barredScreen, {"JumpWithinTheBlackBar", {100, 240}, PointerMoves({{102, 240}, {150, 240}})}}),
+    ScreenInputName);
 
 // --- What does not -------------------------------------------------------------------------------------------------
 
-class KeepsRunningOn : public testing::TestWithParam<InputCase> {};
+class KeepsRunningOn : public testing::TestWithParam<ScreenInput> {};
 
 // After the input it still runs a second later, and a key press then still ends it: the input reached a live program.
 TEST_P(KeepsRunningOn, AndAKeyEndsItAfterwards)
 {
-    Saver saver(GetParam().screen, GetParam().pointer);
+    const auto& [screen, c] = GetParam();
+    Saver saver(screen, c.pointer);
     ASSERT_TRUE(SceneShown(saver));
-    ASSERT_TRUE(Xdotool(saver.Server(), GetParam().input));
-    ASSERT_EQ(saver.Program().WaitForExit(inputHeardTime), std::nullopt) << "ended by " << GetParam().name;
+    ASSERT_TRUE(Xdotool(saver.Server(), c.input));
+    ASSERT_EQ(saver.Program().WaitForExit(inputHeardTime), std::nullopt) << "ended by " << c.name;
     ASSERT_TRUE(Xdotool(saver.Server(), {"key", "a"}));
     EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
 }
 
+INSTANTIATE_TEST_SUITE_P(Input, KeepsRunningOn, testing::ValuesIn(OnPlainScreen(HarmlessInputs())), ScreenInputName);
+
 INSTANTIATE_TEST_SUITE_P(
-    Input, KeepsRunningOn,
+    ScaledScreen, KeepsRunningOn,
     testing::Values(
-        InputCase{"MiddleClick", plainScreen, {320, 240}, {"click", "2"}},
-        InputCase{"WheelAway", plainScreen, {320, 240}, {"click", "4"}},
-        InputCase{"WheelBack", plainScreen, {320, 240}, {"click", "5"}},
-        InputCase{"AltAlone", plainScreen, {320, 240}, {"key", "alt"}},
-        InputCase{"KeyHeldWithAlt", plainScreen, {320, 240}, {"key", "alt+x"}},
-        InputCase{"F10", plainScreen, {320, 240}, {"key", "F10"}},
-        InputCase{"SlowDrift", plainScreen, {45, 100}, SlowDrift()},
-        InputCase{"NineteenEachWay", plainScreen, {300, 200}, Moves({{301, 201}, {320, 220}})},
-        InputCase{"ThirtyEightOnADoubledScreen", doubledScreen, {600, 400}, Moves({{602, 400}, {640, 400}})},
-        InputCase{"NineteenAcrossTheBarsEdge", barredScreen, {150, 240}, Moves({{151, 240}, {170, 240}})}),
-    CaseName);
+        ScreenInput{doubledScreen, {"ThirtyEightOnADoubledScreen", {600, 400}, PointerMoves({{602, 400}, {640, 400}})}},
+        ScreenInput{barredScreen, {"NineteenAcrossTheBarsEdge", {150, 240}, PointerMoves({{151, 240}, {170, 240}})}}),
+    ScreenInputName);
 
 // --- The window manager's close request, and the arguments -------------------------------------------------------
 
@@ -234,15 +210,6 @@ TEST(Pointer, IsHiddenWhileTheSceneShows)
     EXPECT_FALSE(saver.Watch().PointerVisible());
 }
 
-struct ArgumentCase {
-    std::string name;
-    std::vector<std::string> words;
-};
-
-void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
-
-std::string ArgumentName(const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; }
-
 class EndsAtOnce : public testing::TestWithParam<ArgumentCase> {};
 
 // Preview and settings requests: exit code 0 at once, and no window ever made.
@@ -254,10 +221,7 @@ TEST_P(EndsAtOnce, WithoutAWindow)
     EXPECT_EQ(saver.Watch().WindowsCreated(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, EndsAtOnce,
-                         testing::Values(ArgumentCase{"Preview", {"/p", "1234"}}, ArgumentCase{"Settings", {"/c"}},
-                                         ArgumentCase{"SettingsWithDash", {"-c"}}),
-                         ArgumentName);
+INSTANTIATE_TEST_SUITE_P(Arguments, EndsAtOnce, testing::ValuesIn(EndingArguments()), CaseName());
 
 class StartsTheAnimation : public testing::TestWithParam<ArgumentCase> {};
 
@@ -267,12 +231,7 @@ TEST_P(StartsTheAnimation, FullScreen)
     ASSERT_TRUE(SceneShown(saver, GetParam().words));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, StartsTheAnimation,
-                         testing::Values(ArgumentCase{"None", {}},
-                                         ArgumentCase{"UpperCasePreview", {"/P"}},
-                                         ArgumentCase{"UpperCaseSettings", {"/C"}},
-                                         ArgumentCase{"OtherWords", {"run", "now"}}),
-                         ArgumentName);
+INSTANTIATE_TEST_SUITE_P(Arguments, StartsTheAnimation, testing::ValuesIn(StartingArguments()), CaseName());
 
 // --- The message box -----------------------------------------------------------------------------------------------
 

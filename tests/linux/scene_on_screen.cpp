@@ -3,6 +3,7 @@
 
 #include "scene/orbit_paths.h"
 #include "tests/program/reference_scene.h"
+#include "tests/program/transition_colours.h"
 
 namespace {
 
@@ -82,11 +83,12 @@ std::optional<std::vector<std::uint32_t>> PictureOnScreen(
     return picture;
 }
 
-ScreenColours LoadedColours()
+ScreenColours LoadedColours(int transitions)
 {
+    const PaletteColours loaded = RotatedColours(Pictures().colours, transitions);
     ScreenColours colours {};
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        const auto& rgb = Pictures().colours[i];
+        const auto& rgb = loaded[i];
         colours[i] = std::uint32_t { rgb[0] } << 16 | std::uint32_t { rgb[1] } << 8 | rgb[2];
     }
     return colours;
@@ -304,8 +306,7 @@ std::optional<std::pair<int, int>> RowsInFit(
 std::optional<std::pair<int, int>> FittedShownRows(const ScreenImage& window, std::string& why, Sampling sampling)
 {
     for (int times = 0; times < 3; ++times)
-        if (auto rows = RowsInFit(
-                window, FitPicture(window.width, window.height), sampling, RotatedColours(LoadedColours(), times), why))
+        if (auto rows = RowsInFit(window, FitPicture(window.width, window.height), sampling, LoadedColours(times), why))
             return rows;
     return std::nullopt;
 }
@@ -313,19 +314,6 @@ std::optional<std::pair<int, int>> FittedShownRows(const ScreenImage& window, st
 std::optional<std::pair<int, int>> ScaledShownRows(const ScreenImage& window, std::string& why)
 {
     return FittedShownRows(window, why, Sampling::renderer);
-}
-
-ScreenColours RotatedColours(const ScreenColours& colours, int times)
-{
-    ScreenColours rotated = colours;
-    for (int t = 0; t < times; ++t)
-        for (std::uint32_t& colour : rotated) {
-            const std::uint32_t red = colour >> 16 & 0xFF;
-            const std::uint32_t green = colour >> 8 & 0xFF;
-            const std::uint32_t blue = colour & 0xFF;
-            colour = green << 16 | blue << 8 | red;
-        }
-    return rotated;
 }
 
 std::optional<SceneSighting> WaitForMovingScene(

@@ -29,8 +29,8 @@ std::optional<std::vector<std::uint32_t>> PictureOnScreen(
 // What each palette index shows as on the screen, 0xRRGGBB.
 using ScreenColours = std::array<std::uint32_t, 256>;
 
-// The backdrop's palette, as the program loads it.
-ScreenColours LoadedColours();
+// The backdrop's palette, as the program loads it, after `transitions` whole transitions (RotatedColours).
+ScreenColours LoadedColours(int transitions = 0);
 
 // The rows (of path A, of path B) whose scene, composed as the headless build composes it and shown through the
 // backdrop's palette, is exactly `picture`; nullopt when there are none.
@@ -54,9 +54,6 @@ enum class Sampling {
     // SDL's renderer, which may take the one beside it where the centre lies on the edge between them.
     renderer,
 };
-
-// The palette after `times` transitions: each takes red from green, green from blue and blue from red.
-ScreenColours RotatedColours(const ScreenColours& colours, int times);
 
 // The rows (of path A, of path B) whose scene, fitted into `window` (FitPicture) with black bars, is what the window
 // shows, each window pixel the picture pixel under its centre exactly, as our own presenters draw it (or as

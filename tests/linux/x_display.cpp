@@ -103,6 +103,16 @@ bool Xdotool(const XvfbServer& server, const std::vector<std::string>& arguments
     return RunTool(argv, server.Environment(), output) == 0;
 }
 
+std::vector<std::string> PointerMoves(
+    const std::vector<std::pair<int, int>>& points, std::chrono::milliseconds apart)
+{
+    const std::string pause = std::to_string(apart.count() / 1000.0);
+    std::vector<std::string> arguments;
+    for (const auto& [x, y] : points)
+        arguments.insert(arguments.end(), { "mousemove", std::to_string(x), std::to_string(y), "sleep", pause });
+    return arguments;
+}
+
 bool PlacePointer(const XvfbServer& server, int x, int y)
 {
     const std::string expected = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";

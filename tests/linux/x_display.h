@@ -2,9 +2,11 @@
 // for screenshots, and an Xlib connection that watches for windows and asks them to close.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/linux/child_process.h"
@@ -34,6 +36,9 @@ private:
 
 // xdotool with `arguments` on the server; true when it succeeded.
 bool Xdotool(const XvfbServer& server, const std::vector<std::string>& arguments);
+// xdotool's arguments that move the pointer through `points` in turn, `apart` from each other.
+std::vector<std::string> PointerMoves(
+    const std::vector<std::pair<int, int>>& points, std::chrono::milliseconds apart = std::chrono::milliseconds(50));
 // Moves the pointer to (x, y) and waits until the server reports it there.
 bool PlacePointer(const XvfbServer& server, int x, int y);
 

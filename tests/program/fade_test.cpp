@@ -1,11 +1,13 @@
 // The palette fade: darkening, the rotated return, its end, and what a lagging wave does to it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "compat/memory_backend.h"
 #include "scene/fade.h"
 #include "tests/program/isolated_run.h"
+#include "tests/program/program_run.h"
 #include "tests/program/scratch_display.h"
 
 namespace {
@@ -22,16 +24,14 @@ std::array<PALETTEENTRY, 256> Loaded()
     return entries;
 }
 
-PALETTEENTRY Expected(const PALETTEENTRY& saved, int step)
+// The fade's colours at `step` from `saved` (TransitionColours), each entry keeping its flags.
+std::array<PALETTEENTRY, 256> Expected(const std::array<PALETTEENTRY, 256>& saved, int step)
 {
-    if (step <= 100) {
-        const int k = 100 - step;
-        return {static_cast<BYTE>(saved.peRed * k / 100), static_cast<BYTE>(saved.peGreen * k / 100),
-                static_cast<BYTE>(saved.peBlue * k / 100), saved.peFlags};
-    }
-    const int k = step - 100;
-    return {static_cast<BYTE>(saved.peGreen * k / 100), static_cast<BYTE>(saved.peBlue * k / 100),
-            static_cast<BYTE>(saved.peRed * k / 100), saved.peFlags};
+    const PaletteColours colours = TransitionColours(ColoursOf(saved.data()), step);
+    std::array<PALETTEENTRY, 256> entries {};
+    for (int i = 0; i < 256; ++i)
+        entries[i] = { colours[i][0], colours[i][1], colours[i][2], saved[i].peFlags };
+    return entries;
 }
 
 std::string Text(const PALETTEENTRY& e)
@@ -64,10 +64,9 @@ TEST(FadeStep, DarkensToBlackThenReturnsWithChannelsRotated)
             fadeDirection = step > 100 ? 1 : 0;
             EXPECT_EQ(FadeStep(), step == 200 ? 1 : 0) << "step " << step;
             const auto shown = PaletteEntries();
-            for (int i = 0; i < 256; ++i) {
-                const PALETTEENTRY expected = Expected(loaded[i], step);
-                ASSERT_EQ(Text(shown[i]), Text(expected)) << "step " << step << ", entry " << i;
-            }
+            const auto expected = Expected(loaded, step);
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ(Text(shown[i]), Text(expected[i])) << "step " << step << ", entry " << i;
             switch (step) {
             case 1:
                 EXPECT_EQ(shown[0].peRed, 252) << "255 at k = 99";
@@ -123,8 +122,9 @@ TEST(FadeStep, ALaggingDirectionStaysWithinBlackAndTheFullPalette)
                     ASSERT_EQ(Text(shown[i]), Text({0, 0, 0, loaded[i].peFlags})) << "step " << step << ", entry " << i;
             }
             if (step == 200) {
+                const auto expected = Expected(loaded, 200);
                 for (int i = 0; i < 256; ++i)
-                    ASSERT_EQ(Text(shown[i]), Text(Expected(loaded[i], 200))) << "entry " << i;
+                    ASSERT_EQ(Text(shown[i]), Text(expected[i])) << "entry " << i;
             }
         }
         // The next transition's wave is still shrinking: its first steps brighten from a counter near 0.

@@ -16,10 +16,6 @@
 
 namespace {
 
-// With tick 1 the spheres start at rows 41 and 23 and the first transition starts in frame 530.
-constexpr std::uint32_t firstTrigger = 530;
-constexpr std::uint32_t cycle = 731;
-
 // The copies of one frame, in the order the frame makes them (ComposeScene, then the whole-canvas copy).
 enum Copy { backdropCopy, sphereACopy, sphereBCopy, overlayCopy, canvasCopy };
 
@@ -65,7 +61,7 @@ TEST(FailuresDuringTheRun, AFailedCopyLeavesOutWhatItWouldHaveDrawn)
             std::set<std::pair<std::uint32_t, int>> failed;
             CopyCounter counter;
             compat::SetFailurePlan([&](const std::string& call, int) -> HRESULT {
-                if (call != "BltFast" || compat::FramesPresented() >= firstTrigger - 1)
+                if (call != "BltFast" || compat::FramesPresented() >= firstTransitionFrame - 1)
                     return 0;
                 // The back canvas holds no scene before the first frame's copy.
                 if (compat::FramesPresented() == 0)
@@ -77,12 +73,12 @@ TEST(FailuresDuringTheRun, AFailedCopyLeavesOutWhatItWouldHaveDrawn)
                 return failureResults[random() % 2];
             });
             FrameRecorder recorder;
-            ExpectCleanEnd(RunProgram("/s", static_cast<int>(firstTrigger - 1)));
-            ASSERT_EQ(recorder.Frames().size(), firstTrigger - 1);
+            ExpectCleanEnd(RunProgram("/s", static_cast<int>(firstTransitionFrame - 1)));
+            ASSERT_EQ(recorder.Frames().size(), firstTransitionFrame - 1);
             ASSERT_GT(failed.size(), 100u) << "seed " << seed;
             // What the back canvas holds, frame by frame: a failed whole-canvas copy keeps the one before.
             std::vector<BYTE> shown;
-            for (std::uint32_t f = 0; f < firstTrigger - 1; ++f) {
+            for (std::uint32_t f = 0; f < firstTransitionFrame - 1; ++f) {
                 const bool showA = failed.count({ f, sphereACopy }) == 0;
                 const bool showB = failed.count({ f, sphereBCopy }) == 0;
                 if (f == 0 || failed.count({ f, canvasCopy }) == 0)
@@ -94,34 +90,6 @@ TEST(FailuresDuringTheRun, AFailedCopyLeavesOutWhatItWouldHaveDrawn)
 }
 
 namespace {
-
-using Palette = std::array<std::array<BYTE, 3>, 256>;
-
-// The colours after `transitions` whole transitions: red takes green, green blue, blue red, each time.
-Palette Rotated(Palette colours, int transitions)
-{
-    for (int t = 0; t < transitions; ++t)
-        for (auto& c : colours)
-            c = { c[1], c[2], c[0] };
-    return colours;
-}
-
-Palette Scaled(const Palette& colours, int k)
-{
-    Palette scaled {};
-    for (int i = 0; i < 256; ++i)
-        for (int channel = 0; channel < 3; ++channel)
-            scaled[i][channel] = static_cast<BYTE>(colours[i][channel] * k / 100);
-    return scaled;
-}
-
-Palette ColoursOf(const compat::Frame& shown)
-{
-    Palette colours {};
-    for (int i = 0; i < 256; ++i)
-        colours[i] = { shown.palette[i].peRed, shown.palette[i].peGreen, shown.palette[i].peBlue };
-    return colours;
-}
 
 // The present is the last copy of a frame: the fifth during a transition, which makes no whole-canvas copy, else the
 // sixth.
@@ -162,8 +130,9 @@ TEST(FailuresDuringTheRun, EveryKindAtRandomLeavesTheScheduleTheColoursAndTheShu
                     return 0;
                 if (call == "BltFast" && IsThePresent(copies.Next()))
                     return 0;
-                const bool transitionStart = frame >= firstTrigger && (frame - firstTrigger) % cycle == 0;
-                const int transition = static_cast<int>((frame - firstTrigger) / cycle);
+                const bool transitionStart
+                    = frame >= firstTransitionFrame && (frame - firstTransitionFrame) % framesPerCycle == 0;
+                const int transition = static_cast<int>((frame - firstTransitionFrame) / framesPerCycle);
                 if (call == "GetEntries" && transitionStart && c.failedFirstReads.count(transition)
                     && readsFailedIn != frame) {
                     readsFailedIn = frame;
@@ -172,26 +141,27 @@ TEST(FailuresDuringTheRun, EveryKindAtRandomLeavesTheScheduleTheColoursAndTheShu
                 }
                 // A failed last write leaves the colours one step short of the rotation, and every later
                 // transition starts from those; that write is the palette-write test's matter.
-                const bool lastFadeStep = frame >= firstTrigger && (frame - firstTrigger) % cycle == 200;
+                const bool lastFadeStep
+                    = frame >= firstTransitionFrame && (frame - firstTransitionFrame) % framesPerCycle == 200;
                 if ((call == "SetEntries" && lastFadeStep) || !fails(random))
                     return 0;
                 ++injected;
                 return failureResults[random() % 2];
             });
             const int transitions = 4;
-            const int frames = static_cast<int>(firstTrigger + (transitions - 1) * cycle + 220);
+            const int frames = static_cast<int>(firstTransitionFrame + (transitions - 1) * framesPerCycle + 220);
             std::vector<int> active;
-            std::vector<Palette> colours;
+            std::vector<PaletteColours> colours;
             compat::SetPresentHook([&](const compat::Frame& shown) {
                 active.push_back(transitionActive);
-                colours.push_back(ColoursOf(shown));
+                colours.push_back(ColoursOf(shown.palette));
             });
             ExpectCleanEnd(RunProgram("/s", frames));
             EXPECT_GT(injected, 500) << "seed " << c.seed;
             ASSERT_EQ(active.size(), static_cast<std::size_t>(frames)) << "seed " << c.seed;
-            const Palette loaded = colours[0];
+            const PaletteColours loaded = colours[0];
             for (int t = 0; t < transitions; ++t) {
-                const std::uint32_t start = firstTrigger + t * cycle;
+                const std::uint32_t start = firstTransitionFrame + t * framesPerCycle;
                 const std::string where = "seed " + std::to_string(c.seed) + ", transition " + std::to_string(t);
                 EXPECT_EQ(active[start - 1], 0) << where;
                 for (std::uint32_t f = start; f < start + 200; ++f)
@@ -200,9 +170,9 @@ TEST(FailuresDuringTheRun, EveryKindAtRandomLeavesTheScheduleTheColoursAndTheShu
                 // Halfway into the darkening the picture is still there, in the colours the transition started from.
                 const std::uint32_t darkening = start + 50;
                 if (colours[darkening] != colours[darkening - 1]) {
-                    EXPECT_EQ(colours[darkening], Scaled(Rotated(loaded, t), 50)) << where;
+                    EXPECT_EQ(colours[darkening], TransitionColours(RotatedColours(loaded, t), 50)) << where;
                 }
-                EXPECT_EQ(colours[start + 200], Rotated(loaded, t + 1)) << where;
+                EXPECT_EQ(colours[start + 200], RotatedColours(loaded, t + 1)) << where;
                 if ((t + 1) % 3 == 0) {
                     EXPECT_EQ(colours[start + 200], loaded) << where << ": the loaded colours are back";
                 }
@@ -226,7 +196,7 @@ TEST(FailuresDuringTheRun, SkippedWaveStepsLagForTheRestOfTheRun)
             compat::SetTicks(1, 1);
             std::set<std::uint32_t> skipFrames;
             for (int step : c.skippedSteps)
-                skipFrames.insert(firstTrigger + static_cast<std::uint32_t>(step));
+                skipFrames.insert(firstTransitionFrame + static_cast<std::uint32_t>(step));
             std::uint32_t lockedInFrame = UINT32_MAX;
             compat::SetFailurePlan([&](const std::string& call, int) -> HRESULT {
                 const std::uint32_t frame = compat::FramesPresented();
@@ -241,12 +211,12 @@ TEST(FailuresDuringTheRun, SkippedWaveStepsLagForTheRestOfTheRun)
                 int amplitude;
                 int shrinking;
             };
-            const int frames = static_cast<int>(firstTrigger + 3 * cycle);
+            const int frames = static_cast<int>(firstTransitionFrame + 3 * framesPerCycle);
             std::vector<State> states;
             std::vector<BYTE> previous(640 * 480);
             std::vector<std::uint32_t> notRepeated;
-            std::array<std::array<BYTE, 3>, 256> loaded {};
-            std::array<std::array<BYTE, 3>, 256> last {};
+            PaletteColours loaded {};
+            PaletteColours last {};
             compat::SetPresentHook([&](const compat::Frame& shown) {
                 states.push_back({ transitionActive, waveAmplitude, waveShrinking });
                 std::vector<BYTE> pixels(640 * 480);
@@ -255,16 +225,14 @@ TEST(FailuresDuringTheRun, SkippedWaveStepsLagForTheRestOfTheRun)
                 if (skipFrames.count(shown.number) && pixels != previous)
                     notRepeated.push_back(shown.number);
                 previous = std::move(pixels);
-                auto& colours = shown.number == 0 ? loaded : last;
-                for (int i = 0; i < 256; ++i)
-                    colours[i] = { shown.palette[i].peRed, shown.palette[i].peGreen, shown.palette[i].peBlue };
+                (shown.number == 0 ? loaded : last) = ColoursOf(shown.palette);
             });
             ExpectCleanEnd(RunProgram("/s", frames));
             ASSERT_EQ(states.size(), static_cast<std::size_t>(frames));
             EXPECT_TRUE(notRepeated.empty())
                 << "frame " << (notRepeated.empty() ? 0 : notRepeated[0]) << " should repeat the one before";
             for (int t = 0; t < 3; ++t) {
-                const std::uint32_t start = firstTrigger + t * cycle;
+                const std::uint32_t start = firstTransitionFrame + t * framesPerCycle;
                 for (std::uint32_t f = start; f < start + 200; ++f)
                     ASSERT_EQ(states[f].active, 1) << "transition " << t << ", frame " << f;
                 const State& last = states[start + 200];
@@ -290,25 +258,25 @@ TEST(FailuresDuringTheRun, AFailedFirstPaletteReadFadesFromTheColoursLastLeft)
             std::uint32_t failedIn = UINT32_MAX;
             compat::SetFailurePlan([&](const std::string& call, int) -> HRESULT {
                 const std::uint32_t frame = compat::FramesPresented();
-                if (call != "GetEntries" || frame < firstTrigger || (frame - firstTrigger) % cycle != 0
-                    || failedTransitions.count(static_cast<int>((frame - firstTrigger) / cycle)) == 0
+                if (call != "GetEntries" || frame < firstTransitionFrame
+                    || (frame - firstTransitionFrame) % framesPerCycle != 0
+                    || failedTransitions.count(static_cast<int>((frame - firstTransitionFrame) / framesPerCycle)) == 0
                     || failedIn == frame)
                     return 0;
                 failedIn = frame;
                 return DDERR_SURFACELOST;
             });
-            std::vector<Palette> colours;
-            compat::SetPresentHook([&](const compat::Frame& shown) { colours.push_back(ColoursOf(shown)); });
-            const int frames = static_cast<int>(firstTrigger + 3 * cycle);
+            std::vector<PaletteColours> colours;
+            compat::SetPresentHook([&](const compat::Frame& shown) { colours.push_back(ColoursOf(shown.palette)); });
+            const int frames = static_cast<int>(firstTransitionFrame + 3 * framesPerCycle);
             ExpectCleanEnd(RunProgram("/s", frames));
             ASSERT_EQ(colours.size(), static_cast<std::size_t>(frames));
-            const Palette loaded = colours[0];
+            const PaletteColours loaded = colours[0];
             for (int t = 0; t < 3; ++t) {
-                const std::uint32_t start = firstTrigger + t * cycle;
+                const std::uint32_t start = firstTransitionFrame + t * framesPerCycle;
                 for (int step = 0; step <= 200; ++step) {
-                    const Palette expected = step <= 100 ? Scaled(Rotated(loaded, t), 100 - step)
-                                                         : Scaled(Rotated(loaded, t + 1), step - 100);
-                    ASSERT_EQ(colours[start + step], expected) << "transition " << t << ", step " << step;
+                    ASSERT_EQ(colours[start + step], TransitionColours(RotatedColours(loaded, t), step))
+                        << "transition " << t << ", step " << step;
                 }
             }
             EXPECT_EQ(colours.back(), loaded) << "three transitions bring the loaded colours back";
@@ -323,7 +291,8 @@ TEST(FailuresDuringTheRun, AFailedPaletteWriteShowsThePreviousColoursForOneFrame
     RunIsolated([] {
         compat::Reset();
         compat::SetTicks(1, 1);
-        const std::set<std::uint32_t> failing = { firstTrigger + 10, firstTrigger + 99, firstTrigger + 150 };
+        const std::set<std::uint32_t> failing
+            = { firstTransitionFrame + 10, firstTransitionFrame + 99, firstTransitionFrame + 150 };
         compat::SetFailurePlan([&](const std::string& call, int) -> HRESULT {
             const bool fail = failing.count(compat::FramesPresented()) != 0;
             if (call == "SetEntries" && fail)
@@ -333,24 +302,16 @@ TEST(FailuresDuringTheRun, AFailedPaletteWriteShowsThePreviousColoursForOneFrame
                 return DDERR_SURFACELOST;
             return 0;
         });
-        FrameRecorder recorder([](std::uint32_t f) { return f >= firstTrigger && f <= firstTrigger + 200; });
-        ExpectCleanEnd(RunProgram("/s", static_cast<int>(firstTrigger + 220)));
+        FrameRecorder recorder(
+            [](std::uint32_t f) { return f >= firstTransitionFrame && f <= firstTransitionFrame + 200; });
+        ExpectCleanEnd(RunProgram("/s", static_cast<int>(firstTransitionFrame + 220)));
         ASSERT_EQ(recorder.Frames().size(), 201u);
-        const auto loaded = Colours(recorder.Frames()[0]);
+        const auto loaded = ColoursOf(recorder.Frames()[0].palette.data());
         for (std::uint32_t step = 1; step <= 200; ++step) {
             const auto& frame = recorder.Frames()[step];
             const std::uint32_t shownStep = failing.count(frame.number) ? step - 1 : step;
-            std::array<std::array<BYTE, 3>, 256> expected {};
-            for (int i = 0; i < 256; ++i) {
-                const auto& c = loaded[i];
-                const int k = shownStep <= 100 ? 100 - static_cast<int>(shownStep) : static_cast<int>(shownStep) - 100;
-                expected[i] = shownStep <= 100
-                    ? std::array<BYTE, 3> { static_cast<BYTE>(c[0] * k / 100), static_cast<BYTE>(c[1] * k / 100),
-                          static_cast<BYTE>(c[2] * k / 100) }
-                    : std::array<BYTE, 3> { static_cast<BYTE>(c[1] * k / 100), static_cast<BYTE>(c[2] * k / 100),
-                          static_cast<BYTE>(c[0] * k / 100) };
-            }
-            ASSERT_EQ(Colours(frame), expected) << "fade step " << step << ", frame " << frame.number;
+            const PaletteColours expected = TransitionColours(loaded, static_cast<int>(shownStep));
+            ASSERT_EQ(ColoursOf(frame.palette.data()), expected) << "fade step " << step << ", frame " << frame.number;
         }
     });
 }

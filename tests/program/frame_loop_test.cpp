@@ -91,7 +91,8 @@ TEST(Scene, SpheresWalkTheirPathsAndWrapAfterTheLastPoint)
         ASSERT_EQ(recorder.Frames().size(), 22u);
         for (int i = 0; i < 22; ++i)
             EXPECT_TRUE(recorder.Frames()[i].pixels == ReferenceScene((38 + i) % 53, (34 + i) % 53)) << "frame " << i;
-        EXPECT_EQ(Colours(recorder.Frames()[0]), Pictures().colours) << "the backdrop's colours are on screen";
+        EXPECT_EQ(ColoursOf(recorder.Frames()[0].palette.data()), Pictures().colours)
+            << "the backdrop's colours are on screen";
     });
 }
 

@@ -27,10 +27,10 @@ int RunProgram(const char* arguments, int frames)
     return WinMain(GetModuleHandleA(NULL), NULL, text.data(), SW_SHOWDEFAULT);
 }
 
-std::array<std::array<BYTE, 3>, 256> Colours(const ShownFrame& frame)
+PaletteColours ColoursOf(const PALETTEENTRY* palette)
 {
-    std::array<std::array<BYTE, 3>, 256> colours{};
+    PaletteColours colours {};
     for (int i = 0; i < 256; ++i)
-        colours[i] = {frame.palette[i].peRed, frame.palette[i].peGreen, frame.palette[i].peBlue};
+        colours[i] = { palette[i].peRed, palette[i].peGreen, palette[i].peBlue };
     return colours;
 }

@@ -10,6 +10,7 @@
 
 #include "compat/memory_backend.h"
 #include "compat/test_hooks.h"
+#include "tests/program/transition_colours.h"
 
 // A copy of the screen at one present.
 struct ShownFrame {
@@ -34,5 +35,5 @@ private:
 // negative, a key is pressed once that many frames have been presented.
 int RunProgram(const char* arguments, int frames);
 
-// The presented frame's palette as red, green, blue triples, for comparisons.
-std::array<std::array<BYTE, 3>, 256> Colours(const ShownFrame& frame);
+// A presented palette of 256 entries as red, green, blue triples, for comparisons.
+PaletteColours ColoursOf(const PALETTEENTRY* palette);

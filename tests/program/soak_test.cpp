@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr std::uint32_t firstTrigger = 530;
-constexpr std::uint32_t cycle = 731;
 // Every this many frames an ordinary frame is compared with the scene composed independently.
 constexpr std::uint32_t sampleEvery = 997;
 
@@ -31,29 +29,19 @@ std::uint32_t SoakFrames()
     return ZU5_SOAK_FRAMES;
 }
 
-using Colours256 = std::array<std::array<BYTE, 3>, 256>;
-
-Colours256 ColoursOf(const compat::Frame& shown)
-{
-    Colours256 colours {};
-    for (int i = 0; i < 256; ++i)
-        colours[i] = { shown.palette[i].peRed, shown.palette[i].peGreen, shown.palette[i].peBlue };
-    return colours;
-}
-
 } // namespace
 
 TEST(Soak, TheRealProgramRunsOnWithNothingChangingButThePicture)
 {
     const std::uint32_t frames = SoakFrames();
-    ASSERT_GE(frames, firstTrigger + 3 * cycle) << "too short a soak to see three transitions";
+    ASSERT_GE(frames, firstTransitionFrame + 3 * framesPerCycle) << "too short a soak to see three transitions";
     std::printf("soaking %u frames\n", frames);
     // Up to 5 ms a frame, however slow the build.
     RunIsolated(
         [frames] {
             compat::Reset();
             compat::SetTicks(1, 1);
-            Colours256 loaded {};
+            PaletteColours loaded {};
             std::vector<std::string> live;
             std::size_t made = 0;
             std::size_t freed = 0;
@@ -70,7 +58,7 @@ TEST(Soak, TheRealProgramRunsOnWithNothingChangingButThePicture)
             compat::SetPresentHook([&](const compat::Frame& shown) {
                 const std::uint32_t f = shown.number;
                 if (f == 0) {
-                    loaded = ColoursOf(shown);
+                    loaded = ColoursOf(shown.palette);
                     live = compat::LiveObjects();
                     made = compat::ObjectsMade();
                     freed = compat::Journal().freed.size();
@@ -84,17 +72,17 @@ TEST(Soak, TheRealProgramRunsOnWithNothingChangingButThePicture)
                 }
                 if (transitionActive == 1 && lastActive == 0) {
                     transitionStart = f;
-                    if (f != firstTrigger + transitionsEnded * cycle)
+                    if (f != firstTransitionFrame + transitionsEnded * framesPerCycle)
                         fault(f, "a transition started off its time");
                 }
                 if (transitionActive == 0 && lastActive == 1) {
                     ++transitionsEnded;
                     if (f - transitionStart != 200)
                         fault(f, "a transition lasted " + std::to_string(f - transitionStart) + " frames");
-                    if ((ColoursOf(shown) == loaded) != (transitionsEnded % 3 == 0))
+                    if (ColoursOf(shown.palette) != RotatedColours(loaded, static_cast<int>(transitionsEnded % 3)))
                         fault(f,
                             "after transition " + std::to_string(transitionsEnded)
-                                + " the colours are wrong for a rotation of that many steps");
+                                + " the colours are not the loaded ones rotated that many times");
                 }
                 lastActive = transitionActive;
                 if (f % sampleEvery == 0 && transitionActive == 0) {
@@ -111,7 +99,7 @@ TEST(Soak, TheRealProgramRunsOnWithNothingChangingButThePicture)
             EXPECT_EQ(RunProgram("/s", static_cast<int>(frames)), 0);
             EXPECT_EQ(compat::FramesPresented(), frames);
             EXPECT_EQ(faults, std::vector<std::string> {});
-            EXPECT_EQ(transitionsEnded, (frames - firstTrigger - 201) / cycle + 1);
+            EXPECT_EQ(transitionsEnded, (frames - firstTransitionFrame - 201) / framesPerCycle + 1);
             EXPECT_GT(samples, frames / sampleEvery / 2);
             EXPECT_EQ(live.size(), 8u) << "the display's objects while it runs";
             EXPECT_TRUE(compat::LiveObjects().empty()) << "the end leaves objects alive";

@@ -14,15 +14,10 @@
 
 namespace {
 
-using Colours256 = std::array<std::array<BYTE, 3>, 256>;
-
-// With tick 1 the spheres start at rows 41 and 23 and the first transition starts in frame 530.
-constexpr std::uint32_t firstTrigger = 530;
-constexpr std::uint32_t cycle = 731;
-
+// With tick 1 the spheres start at rows 41 and 23.
 // What a run presented: every frame's palette and state, and the pixels of the frames asked for.
 struct RecordedRun {
-    std::vector<Colours256> palettes;
+    std::vector<PaletteColours> palettes;
     std::vector<int> active;
     std::vector<int> amplitude;
     std::map<std::uint32_t, std::vector<BYTE>> pixels;
@@ -33,10 +28,7 @@ RecordedRun RunFrames(int frames, const std::vector<std::uint32_t>& keep)
     RecordedRun run;
     compat::SetTicks(1, 1);
     compat::SetPresentHook([&](const compat::Frame& shown) {
-        Colours256 colours{};
-        for (int i = 0; i < 256; ++i)
-            colours[i] = {shown.palette[i].peRed, shown.palette[i].peGreen, shown.palette[i].peBlue};
-        run.palettes.push_back(colours);
+        run.palettes.push_back(ColoursOf(shown.palette));
         run.active.push_back(transitionActive);
         run.amplitude.push_back(waveAmplitude);
         if (std::find(keep.begin(), keep.end(), shown.number) != keep.end()) {
@@ -51,30 +43,6 @@ RecordedRun RunFrames(int frames, const std::vector<std::uint32_t>& keep)
     return run;
 }
 
-// The loaded colours darkened (step up to 100) or brightened and rotated once more (step past 100).
-Colours256 Faded(const Colours256& saved, int step)
-{
-    Colours256 colours{};
-    for (int i = 0; i < 256; ++i) {
-        const auto& c = saved[i];
-        if (step <= 100)
-            for (int channel = 0; channel < 3; ++channel)
-                colours[i][channel] = static_cast<BYTE>(c[channel] * (100 - step) / 100);
-        else
-            colours[i] = {static_cast<BYTE>(c[1] * (step - 100) / 100), static_cast<BYTE>(c[2] * (step - 100) / 100),
-                          static_cast<BYTE>(c[0] * (step - 100) / 100)};
-    }
-    return colours;
-}
-
-Colours256 Rotated(const Colours256& colours, int times)
-{
-    Colours256 result = colours;
-    for (int t = 0; t < times; ++t)
-        result = Faded(result, 200);
-    return result;
-}
-
 std::vector<BYTE> SceneAt(std::uint32_t frame) { return ReferenceScene((41 + frame) % 53, (23 + frame) % 53); }
 
 }  // namespace
@@ -83,10 +51,10 @@ TEST(TransitionSchedule, TheFirstTransitionFrameByFrame)
 {
     RunIsolated([] {
         compat::Reset();
-        const std::uint32_t t = firstTrigger;
+        const std::uint32_t t = firstTransitionFrame;
         const RecordedRun run = RunFrames(t + 205, {t - 1, t, t + 1, t + 200, t + 201});
         ASSERT_EQ(run.palettes.size(), t + 205);
-        const Colours256& loaded = Pictures().colours;
+        const PaletteColours& loaded = Pictures().colours;
 
         for (std::uint32_t frame = 0; frame < t; ++frame)
             ASSERT_FALSE(run.active[frame]) << "530 counted frames start nothing; frame " << frame;
@@ -97,7 +65,7 @@ TEST(TransitionSchedule, TheFirstTransitionFrameByFrame)
         EXPECT_TRUE(run.pixels.at(t + 1) == SceneAt(t + 1)) << "amplitude 0: the scene undistorted, two rows on";
 
         for (int j = 1; j <= 200; ++j) {
-            ASSERT_EQ(run.palettes[t + j], Faded(loaded, j)) << "transition frame " << j;
+            ASSERT_EQ(run.palettes[t + j], TransitionColours(loaded, j)) << "transition frame " << j;
             // The amplitude a step draws with is the one the previous step left.
             const int drawn = run.amplitude[t + j - 1];
             EXPECT_EQ(drawn, j <= 101 ? 2 * (j - 1) : 200 - 2 * (j - 101)) << "transition frame " << j;
@@ -105,7 +73,7 @@ TEST(TransitionSchedule, TheFirstTransitionFrameByFrame)
         EXPECT_FALSE(run.active[t + 200]) << "the fade's 200th step ends it";
         EXPECT_TRUE(run.pixels.at(t + 200) == SceneAt(t + 200)) << "the last frame shows the plain scene";
         EXPECT_TRUE(run.pixels.at(t + 201) == SceneAt(t + 201));
-        EXPECT_EQ(run.palettes[t + 204], Rotated(loaded, 1));
+        EXPECT_EQ(run.palettes[t + 204], RotatedColours(loaded, 1));
     });
 }
 
@@ -113,24 +81,28 @@ TEST(TransitionSchedule, RepeatsEvery731FramesRotatingBlueToGreenToRed)
 {
     RunIsolated([] {
         compat::Reset();
-        const RecordedRun run = RunFrames(firstTrigger + 2 * cycle + 205, {});
-        const Colours256& loaded = Pictures().colours;
+        const RecordedRun run = RunFrames(firstTransitionFrame + 2 * framesPerCycle + 205, {});
+        const PaletteColours& loaded = Pictures().colours;
         for (int n = 0; n < 3; ++n) {
-            const std::uint32_t trigger = firstTrigger + n * cycle;
+            const std::uint32_t trigger = firstTransitionFrame + n * framesPerCycle;
             EXPECT_FALSE(run.active[trigger - 1]) << "transition " << n + 1;
             EXPECT_TRUE(run.active[trigger]) << "transition " << n + 1;
             EXPECT_FALSE(run.active[trigger + 200]) << "transition " << n + 1;
             // It darkens from its first step, though the last one's wave left the direction at brightening.
-            EXPECT_EQ(run.palettes[trigger], Rotated(loaded, n)) << "transition " << n + 1;
-            EXPECT_EQ(run.palettes[trigger + 1], Faded(Rotated(loaded, n), 1)) << "transition " << n + 1;
-            EXPECT_EQ(run.palettes[trigger + 200], Rotated(loaded, n + 1)) << "transition " << n + 1;
+            EXPECT_EQ(run.palettes[trigger], RotatedColours(loaded, n)) << "transition " << n + 1;
+            EXPECT_EQ(run.palettes[trigger + 1], TransitionColours(RotatedColours(loaded, n), 1))
+                << "transition " << n + 1;
+            EXPECT_EQ(run.palettes[trigger + 200], RotatedColours(loaded, n + 1)) << "transition " << n + 1;
         }
         EXPECT_EQ(run.palettes.back(), loaded) << "three transitions bring the loaded colours back";
+        // And every frame between, as the schedule and the fade have them.
+        for (std::uint32_t frame = 0; frame < run.palettes.size(); ++frame)
+            ASSERT_EQ(run.palettes[frame], ColoursAtFrame(loaded, frame)) << "frame " << frame;
 
         // Blue first, then green, then red lead, over the colours the pictures use (the backdrop's mean).
         const auto& backdrop = Pictures().backdrop;
         for (int n = 0; n < 3; ++n) {
-            const Colours256& colours = run.palettes[firstTrigger + n * cycle + 201];
+            const PaletteColours& colours = run.palettes[firstTransitionFrame + n * framesPerCycle + 201];
             double sum[3] = {};
             for (BYTE index : backdrop)
                 for (int channel = 0; channel < 3; ++channel)
@@ -145,9 +117,9 @@ TEST(TransitionSchedule, AQuitDuringATransitionLeavesThePaletteAsTheLastStepLeft
 {
     RunIsolated([] {
         compat::Reset();
-        const RecordedRun run = RunFrames(firstTrigger + 70, {});
-        ASSERT_EQ(run.palettes.size(), firstTrigger + 70);
-        EXPECT_EQ(run.palettes.back(), Faded(Pictures().colours, 69));
+        const RecordedRun run = RunFrames(firstTransitionFrame + 70, {});
+        ASSERT_EQ(run.palettes.size(), firstTransitionFrame + 70);
+        EXPECT_EQ(run.palettes.back(), TransitionColours(Pictures().colours, 69));
         EXPECT_TRUE(compat::LiveObjects().empty());
         EXPECT_TRUE(compat::Journal().errors.empty());
     });
@@ -160,14 +132,14 @@ TEST(TransitionSchedule, ASkippedWaveStepLagsButTheFadeStillEndsIt)
         compat::Reset();
         // Start-up locks five times; the sixth is the first wave step's.
         compat::FailCall("Lock", 6);
-        const std::uint32_t t = firstTrigger;
+        const std::uint32_t t = firstTransitionFrame;
         const RecordedRun run = RunFrames(t + 205, {t - 1, t + 1, t + 200});
-        const Colours256& loaded = Pictures().colours;
+        const PaletteColours& loaded = Pictures().colours;
         EXPECT_TRUE(run.pixels.at(t + 1) == run.pixels.at(t - 1)) << "the skipped step shows the previous frame";
-        const Colours256 black{};
+        const PaletteColours black {};
         EXPECT_EQ(run.palettes[t + 100], black);
         EXPECT_EQ(run.palettes[t + 101], black) << "darkening past step 100 stays black";
-        EXPECT_EQ(run.palettes[t + 200], Rotated(loaded, 1));
+        EXPECT_EQ(run.palettes[t + 200], RotatedColours(loaded, 1));
         EXPECT_FALSE(run.active[t + 200]);
         EXPECT_TRUE(run.pixels.at(t + 200) == SceneAt(t + 200));
     });

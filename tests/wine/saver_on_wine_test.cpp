@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "scene/orbit_paths.h"
-#include "tests/linux/program_on_server.h"
 #include "tests/linux/child_process.h"
+#include "tests/linux/program_on_server.h"
+#include "tests/linux/saver_cases.h"
 #include "tests/linux/scene_on_screen.h"
+#include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
+#include "tests/program/transition_colours.h"
 #include "tests/wine/wine_prefix.h"
 #include "tools/pictures/picture_checks.h"
 
@@ -30,18 +33,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// How long a program that should go on running is watched for ending, with Wine's desktop between it and the input.
-constexpr auto wineInputHeardTime = 2s;
-// How soon the desktop's own display mode is back once another program's window has taken the screen.
-constexpr auto screenTakenEnding = 2s;
-// Without a window manager, Wine waits 2 s for one to withdraw each window it hides or destroys: on a real mode
-// change the program's window is hidden and then destroyed as it ends.
-constexpr auto realModeEnding = endingTimeout + 4s;
-// The first program of a fresh Wine session starts the desktop and Wine's services as well, on a loaded machine.
-constexpr auto wineShowingTime = 40s;
-// The first transition ends 731 frames of at least 20 ms after the first frame; the second begins at frame 1262, so
-// the rotated colours last from then on for another 531 frames.
-constexpr auto transitionEnded = 14600ms;
+// The first transition's last step is frame 730, 730 frames of at least 20 ms after the first; its rotated colours
+// then last until the second transition, another 531 frames.
+constexpr auto transitionEnded = (firstTransitionFrame + transitionSteps) * 20ms;
 constexpr auto rotatedSceneSought = 45s;
 
 constexpr int plainWidth = 640;
@@ -182,8 +176,7 @@ TEST_F(OnWine, ShowsTheSceneAndAfterTheFirstTransitionItsColoursRotated)
 
     // The first sighting comes after the first frame, so the transition cannot have ended before this.
     std::this_thread::sleep_until(first->at + transitionEnded);
-    const std::optional<Sighting> after
-        = saver.WaitForScene(RotatedColours(LoadedColours(), 1), first->at + rotatedSceneSought, why);
+    const std::optional<Sighting> after = saver.WaitForScene(LoadedColours(1), first->at + rotatedSceneSought, why);
     ASSERT_TRUE(after) << why;
     std::cout << "rotated palette, "
               << std::chrono::duration_cast<std::chrono::milliseconds>(after->at - first->at).count()
@@ -192,45 +185,9 @@ TEST_F(OnWine, ShowsTheSceneAndAfterTheFirstTransitionItsColoursRotated)
 
 // --- What ends it --------------------------------------------------------------------------------------------------
 
-struct InputCase {
-    std::string name;
-    std::pair<int, int> pointer; // where the pointer stands when zu5.scr starts
-    std::vector<std::string> input; // xdotool's arguments
-};
-
-void PrintTo(const InputCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-std::string CaseName(const testing::TestParamInfo<InputCase>& info)
-{
-    return info.param.name;
-}
-
-// Pointer moves 50 ms apart. The cases start with a nudge of a pixel, since the first motion the program sees may
-// only set its reference.
-std::vector<std::string> Moves(const std::vector<std::pair<int, int>>& points)
-{
-    std::vector<std::string> arguments;
-    for (const auto& [x, y] : points)
-        arguments.insert(arguments.end(), { "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05" });
-    return arguments;
-}
-
-// Sixty moves of five pixels, 50 ms apart. Moves that come between two of the program's looks at its queue reach it
-// as one, so a drift is slow only against the frame interval.
-std::vector<std::string> SlowDrift()
-{
-    std::vector<std::string> arguments;
-    for (int step = 1; step <= 60; ++step)
-        arguments.insert(arguments.end(), { "mousemove", std::to_string(40 + 5 * step), "100", "sleep", "0.05" });
-    return arguments;
-}
-
 using EndsOn = OnWineWith<InputCase>;
 
-TEST_P(EndsOn, WithExitCodeZeroWithinTwoSecondsAndNothingLeft)
+TEST_P(EndsOn, WithExitCodeZeroAndNothingLeft)
 {
     WineSaver saver(GetParam().pointer);
     ASSERT_TRUE(SceneShown(saver));
@@ -239,12 +196,7 @@ TEST_P(EndsOn, WithExitCodeZeroWithinTwoSecondsAndNothingLeft)
     EXPECT_TRUE(WaitUntilProgramGone(endingTimeout)) << Describe(PrefixProcesses());
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, EndsOn,
-    testing::Values(InputCase { "KeyPress", { 320, 240 }, { "key", "a" } },
-        InputCase { "LeftClick", { 320, 240 }, { "click", "1" } },
-        InputCase { "RightClick", { 320, 240 }, { "click", "3" } },
-        InputCase { "JumpOfTwenty", { 300, 200 }, Moves({ { 301, 200 }, { 321, 200 } }) }),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Input, EndsOn, testing::ValuesIn(EndingInputs()), CaseName());
 
 // --- What does not -------------------------------------------------------------------------------------------------
 
@@ -262,12 +214,7 @@ TEST_P(KeepsRunningOn, AndAKeyEndsItAfterwards)
     EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, KeepsRunningOn,
-    testing::Values(InputCase { "SlowDrift", { 45, 100 }, SlowDrift() },
-        InputCase { "MiddleClick", { 320, 240 }, { "click", "2" } },
-        InputCase { "WheelAway", { 320, 240 }, { "click", "4" } },
-        InputCase { "WheelBack", { 320, 240 }, { "click", "5" } }),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Input, KeepsRunningOn, testing::ValuesIn(HarmlessInputs()), CaseName());
 
 // The prefix without its virtual desktop for one test, and with it again after.
 class WithoutVirtualDesktop {
@@ -420,7 +367,7 @@ TEST_F(OnWine, OnARealModeChangeShowsTheSceneAt640x480AndGivesTheDesktopItsSizeB
     ASSERT_TRUE(SceneShown(screen.Saver()));
     EXPECT_EQ(screen.Mode().ScreenSize(), std::make_pair(plainWidth, plainHeight));
     ASSERT_TRUE(Xdotool(screen.Saver().Server(), { "key", "a" }));
-    EXPECT_EQ(screen.Saver().Program().WaitForExit(realModeEnding), 0) << screen.Saver().Program().Errors();
+    EXPECT_EQ(screen.Saver().Program().WaitForExit(wineRealModeEndingTime), 0) << screen.Saver().Program().Errors();
     EXPECT_TRUE(screen.Mode().WaitForScreenSize(desktopSize, endingTimeout))
         << "the screen stays " << screen.Mode().ScreenSize().first << " x " << screen.Mode().ScreenSize().second;
     EXPECT_TRUE(WaitUntilProgramGone(endingTimeout)) << Describe(PrefixProcesses());
@@ -462,7 +409,7 @@ TEST_P(EndsWhenAnotherWindowOpens, WithExitCodeZeroAndTheDesktopBack)
     std::optional<Clock::time_point> notepadShown;
     std::optional<Clock::time_point> desktopBack;
     std::optional<int> exitCode;
-    while (!exitCode && Clock::now() < launched + wineShowingTime + realModeEnding) {
+    while (!exitCode && Clock::now() < launched + wineShowingTime + wineRealModeEndingTime) {
         if (screen && !notepadShown && saver.Watch().FindShownWindow("Untitled - Notepad") != 0)
             notepadShown = Clock::now();
         if (notepadShown && !desktopBack && screen->Mode().ScreenSize() == desktopSize)
@@ -478,31 +425,16 @@ TEST_P(EndsWhenAnotherWindowOpens, WithExitCodeZeroAndTheDesktopBack)
             desktopBack = Clock::now();
         ASSERT_TRUE(desktopBack) << "the screen stays " << screen->Mode().ScreenSize().first << " x "
                                  << screen->Mode().ScreenSize().second;
-        EXPECT_LE(*desktopBack - *notepadShown, screenTakenEnding) << "the desktop's mode came back late";
+        EXPECT_LE(*desktopBack - *notepadShown, screenGivenBackTime) << "the desktop's mode came back late";
     }
     EXPECT_TRUE(WaitUntilProgramGone(endingTimeout)) << Describe(PrefixProcesses());
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenTaken, EndsWhenAnotherWindowOpens,
     testing::Values(ScreenTakenCase { "InTheVirtualDesktop", false }, ScreenTakenCase { "OnARealModeChange", true }),
-    [](const testing::TestParamInfo<ScreenTakenCase>& info) { return info.param.name; });
+    CaseName());
 
 // --- Its arguments -------------------------------------------------------------------------------------------------
-
-struct ArgumentCase {
-    std::string name;
-    std::vector<std::string> words; // each a word of its own to wine, as a screen-saver host gives them
-};
-
-void PrintTo(const ArgumentCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-std::string ArgumentName(const testing::TestParamInfo<ArgumentCase>& info)
-{
-    return info.param.name;
-}
 
 using EndsAtOnce = OnWineWith<ArgumentCase>;
 
@@ -525,10 +457,7 @@ TEST_P(EndsAtOnce, WithExitCodeZeroAndNoWindow)
     EXPECT_FALSE(windowSeen || saver.Watch().AnyWindowNamed("ZU5")) << "a window named ZU5 was made";
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, EndsAtOnce,
-    testing::Values(ArgumentCase { "Preview", { "/p", "1234" } }, ArgumentCase { "Settings", { "/c" } },
-        ArgumentCase { "SettingsWithDash", { "-c" } }),
-    ArgumentName);
+INSTANTIATE_TEST_SUITE_P(Arguments, EndsAtOnce, testing::ValuesIn(EndingArguments()), CaseName());
 
 using StartsTheAnimation = OnWineWith<ArgumentCase>;
 
@@ -539,8 +468,7 @@ TEST_P(StartsTheAnimation, WithTheScene)
     EXPECT_FALSE(saver.Program().WaitForExit(0ms));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, StartsTheAnimation,
-    testing::Values(ArgumentCase { "Saver", { "/s" } }, ArgumentCase { "None", {} }), ArgumentName);
+INSTANTIATE_TEST_SUITE_P(Arguments, StartsTheAnimation, testing::ValuesIn(StartingArguments()), CaseName());
 
 // --- Its start-up failure ------------------------------------------------------------------------------------------
 
@@ -606,7 +534,7 @@ TEST_F(OnWine, WithoutAVirtualDesktopTheFailureMessageShowsUntilItIsClosed)
     for (const WindowPlace& place : shown)
         ownerShown = ownerShown || (place.width == width && place.height == height);
     EXPECT_TRUE(ownerShown) << "the program's window is gone while its box is open";
-    EXPECT_EQ(saver.Program().WaitForExit(1s), std::nullopt) << "ended with the box still open";
+    EXPECT_EQ(saver.Program().WaitForExit(wineInputHeardTime), std::nullopt) << "ended with the box still open";
 
     // Seen on the screen: the box's light face with its dark lettering, not a black cover.
     ScreenImage image;
