@@ -4,7 +4,7 @@
 
 # Building and running zu5 on Linux: scripts/run installs these alone.
 zu5_run_packages=(
-  make cmake g++
+  make cmake g++ libwayland-bin
   libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxrender-dev libwayland-dev libxkbcommon-dev
 )
 
