@@ -156,8 +156,11 @@ void OutputHeads::Stop()
     }
     pending_.clear();
     heads_.clear();
-    if (manager_ != nullptr)
+    // The compositor is told no more is wanted; what it still sends goes to objects already given back.
+    if (manager_ != nullptr) {
+        zwlr_output_manager_v1_stop(manager_);
         zwlr_output_manager_v1_destroy(manager_);
+    }
     if (registry_ != nullptr)
         wl_registry_destroy(registry_);
     if (queue_ != nullptr)
