@@ -31,6 +31,14 @@ void Logged(const char* format, ...)
         lastLogged.pop_back();
 }
 
+// libvncclient gives back all of a client but the picture it made for it.
+void GiveBack(rfbClient* client)
+{
+    std::free(client->frameBuffer);
+    client->frameBuffer = nullptr;
+    rfbClientCleanup(client);
+}
+
 } // namespace
 
 RfbClient::RfbClient(const std::string& socketPath)
@@ -43,7 +51,8 @@ RfbClient::RfbClient(const std::string& socketPath)
         Fail("libvncclient could not make a client");
         return;
     }
-    // A path that names a unix socket is connected to as one.
+    // A path that names a unix socket is connected to as one; the client came with an empty host of its own.
+    std::free(client->serverHost);
     client->serverHost = strdup(socketPath.c_str());
     client->serverPort = 0;
     client->appData.shareDesktop = TRUE;
@@ -60,7 +69,7 @@ RfbClient::RfbClient(const std::string& socketPath)
 RfbClient::~RfbClient()
 {
     if (client_ != nullptr)
-        rfbClientCleanup(client_);
+        GiveBack(client_);
 }
 
 int RfbClient::Width() const
@@ -77,7 +86,7 @@ bool RfbClient::Fail(const std::string& why)
 {
     problem_ = why;
     if (client_ != nullptr)
-        rfbClientCleanup(client_);
+        GiveBack(client_);
     client_ = nullptr;
     return false;
 }
