@@ -4,7 +4,7 @@
 
 # Building and running zu5 on Linux: scripts/run installs these alone.
 zu5_run_packages=(
-  make cmake g++
+  make cmake g++ libwayland-bin
   libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxrender-dev libwayland-dev libxkbcommon-dev
 )
 
@@ -24,7 +24,7 @@ zu5_test_packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps xfonts-base x11-xserver-utils
   openbox xfwm4 xfconf dbus-daemon xserver-xorg-core xserver-xorg-video-dummy
-  sway xwayland wayvnc grim wtype
+  sway xwayland wayvnc grim wtype libvncserver-dev
   # What GNOME and KDE desktops bring that changes zu5's paths: the dialog program SDL falls back on for its message
   # box, and the session bus that libdbus starts through the X server where none runs.
   zenity dbus-x11

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct ChangeCase {
     // Before and after; none: the screen's own monitor.
     std::vector<ScreenRect> before;
     std::vector<ScreenRect> after;
+    // Where set, the change is the screen's own: its one output takes this size, and the screen with it.
+    ResizableServer::Size resized = { 0, 0 };
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* out)
@@ -34,14 +37,19 @@ class MonitorsChange : public testing::TestWithParam<ChangeCase> { };
 TEST_P(MonitorsChange, EveryMonitorThenShowsTheFrameAndAKeyStillEndsIt)
 {
     const ChangeCase& c = GetParam();
-    XDesktop desktop(c.width, c.height, c.before, WindowManager::none);
+    const bool resizes = c.resized.width != 0;
+    const auto made = resizes
+        ? std::make_unique<XDesktop>(std::vector<ResizableServer::Size> { { c.width, c.height }, c.resized })
+        : std::make_unique<XDesktop>(c.width, c.height, c.before, WindowManager::none);
+    XDesktop& desktop = *made;
     ASSERT_TRUE(desktop.Ready()) << desktop.Problem();
     ASSERT_TRUE(PlacePointer(desktop.Server(), 100, 100));
     SaverOnDesktop saver(desktop);
     ASSERT_TRUE(saver.Launch());
     std::string why;
     ASSERT_TRUE(saver.WaitForSceneOnEveryMonitor(why)) << "before the change: " << why;
-    ASSERT_TRUE(desktop.ChangeMonitors(c.after)) << desktop.Problem();
+    ASSERT_TRUE(resizes ? desktop.ResizeScreen(c.resized.width, c.resized.height) : desktop.ChangeMonitors(c.after))
+        << desktop.Problem();
     EXPECT_TRUE(saver.WaitForSceneOnEveryMonitor(why)) << "after the change: " << why;
     EXPECT_EQ(saver.Program().WaitForExit(2s), std::nullopt)
         << "the change ended it; its errors: " << saver.Program().Errors();
@@ -64,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(Monitors, MonitorsChange,
         // The whole screen split by a seam: no picture across it.
         ChangeCase { "SplitInTwo", 2560, 1024, {}, sideBySide },
         // Monitors of other sizes in their place.
-        ChangeCase { "OthersInTheirPlace", 2560, 1024, sideBySide, smallBesideWide }),
+        ChangeCase { "OthersInTheirPlace", 2560, 1024, sideBySide, smallBesideWide },
+        // The screen made smaller, to a size of another shape: the picture fitted into what is left.
+        ChangeCase { "ScreenShrunk", 3840, 1200, {}, {}, { 1280, 1024 } },
+        // The screen made larger: the picture fitted into all of it, none of the desktop beside it.
+        ChangeCase { "ScreenGrown", 1280, 1024, {}, {}, { 3840, 1200 } }),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,159 +1,123 @@
-// The client side of RFB 3.8 as far as input needs it: version, security type 1 (None), ClientInit, ServerInit, then
-// PointerEvent (type 5) and KeyEvent (type 4) messages; it never asks for the framebuffer.
+// libvncclient does the handshake (no security, a shared session) and the messages; what it logs is kept as the
+// reason of a failure instead of going to standard error.
 #include "tests/desktops/rfb_client.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <rfb/rfbclient.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
-#include <vector>
 
 namespace {
 
-constexpr int receiveTimeoutMs = 5000;
+constexpr int bitsPerSample = 8;
+constexpr int samplesPerPixel = 3;
+constexpr int bytesPerPixel = 4;
 
-void PutBig16(std::uint8_t* at, std::uint32_t value)
+thread_local std::string lastLogged;
+
+void Logged(const char* format, ...)
 {
-    at[0] = static_cast<std::uint8_t>(value >> 8);
-    at[1] = static_cast<std::uint8_t>(value);
+    char line[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    lastLogged = line;
+    while (!lastLogged.empty() && lastLogged.back() == '\n')
+        lastLogged.pop_back();
 }
 
-void PutBig32(std::uint8_t* at, std::uint32_t value)
+// libvncclient gives back all of a client but the picture it made for it.
+void GiveBack(rfbClient* client)
 {
-    PutBig16(at, value >> 16);
-    PutBig16(at + 2, value & 0xFFFF);
-}
-
-std::uint32_t Big32(const std::uint8_t* at)
-{
-    return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16
-        | static_cast<std::uint32_t>(at[2]) << 8 | at[3];
+    std::free(client->frameBuffer);
+    client->frameBuffer = nullptr;
+    rfbClientCleanup(client);
 }
 
 } // namespace
 
 RfbClient::RfbClient(const std::string& socketPath)
 {
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (socketPath.size() >= sizeof address.sun_path) {
-        Fail("socket path too long");
+    rfbClientLog = Logged;
+    rfbClientErr = Logged;
+    lastLogged.clear();
+    rfbClient* client = rfbGetClient(bitsPerSample, samplesPerPixel, bytesPerPixel);
+    if (client == nullptr) {
+        Fail("libvncclient could not make a client");
         return;
     }
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        Fail("cannot connect to " + socketPath);
+    // A path that names a unix socket is connected to as one; the client came with an empty host of its own.
+    std::free(client->serverHost);
+    client->serverHost = strdup(socketPath.c_str());
+    client->serverPort = 0;
+    client->appData.shareDesktop = TRUE;
+    // The first picture is asked for whole-screen and in the cheapest encoding: only input matters here.
+    client->appData.encodingsString = "raw";
+    // On failure it gives the client back itself.
+    if (!rfbInitClient(client, nullptr, nullptr)) {
+        Fail("cannot connect to " + socketPath + (lastLogged.empty() ? "" : ": " + lastLogged));
         return;
     }
-    char version[12];
-    if (!Receive(version, sizeof version) || std::memcmp(version, "RFB 003.", 8) != 0) {
-        Fail("no RFB version from the server");
-        return;
-    }
-    if (!Send("RFB 003.008\n", 12))
-        return;
-    std::uint8_t count = 0;
-    if (!Receive(&count, 1))
-        return;
-    if (count == 0) {
-        Fail("the server refused the connection");
-        return;
-    }
-    std::vector<std::uint8_t> types(count);
-    if (!Receive(types.data(), types.size()))
-        return;
-    bool none = false;
-    for (std::uint8_t type : types)
-        none = none || type == 1;
-    if (!none) {
-        Fail("the server offers no connection without security");
-        return;
-    }
-    const std::uint8_t noSecurity = 1;
-    std::uint8_t result[4];
-    if (!Send(&noSecurity, 1) || !Receive(result, 4))
-        return;
-    if (Big32(result) != 0) {
-        Fail("the server refused the connection without security");
-        return;
-    }
-    const std::uint8_t shared = 1;
-    std::uint8_t init[24];
-    if (!Send(&shared, 1) || !Receive(init, sizeof init))
-        return;
-    width_ = init[0] << 8 | init[1];
-    height_ = init[2] << 8 | init[3];
-    std::vector<std::uint8_t> name(Big32(init + 20));
-    if (!name.empty() && !Receive(name.data(), name.size()))
-        return;
+    client_ = client;
 }
 
 RfbClient::~RfbClient()
 {
-    if (fd_ >= 0)
-        close(fd_);
+    if (client_ != nullptr)
+        GiveBack(client_);
+}
+
+int RfbClient::Width() const
+{
+    return client_ != nullptr ? client_->width : 0;
+}
+
+int RfbClient::Height() const
+{
+    return client_ != nullptr ? client_->height : 0;
 }
 
 bool RfbClient::Fail(const std::string& why)
 {
     problem_ = why;
-    if (fd_ >= 0)
-        close(fd_);
-    fd_ = -1;
+    if (client_ != nullptr)
+        GiveBack(client_);
+    client_ = nullptr;
     return false;
 }
 
-bool RfbClient::Send(const void* data, std::size_t size)
+bool RfbClient::Drain()
 {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t sent = send(fd_, bytes, size, MSG_NOSIGNAL);
-        if (sent <= 0)
+    if (client_ == nullptr)
+        return false;
+    for (;;) {
+        const int ready = WaitForMessage(client_, 0);
+        if (ready < 0)
             return Fail("the server closed the connection");
-        bytes += sent;
-        size -= static_cast<std::size_t>(sent);
+        if (ready == 0)
+            return true;
+        if (!HandleRFBServerMessage(client_))
+            return Fail("the server closed the connection" + (lastLogged.empty() ? "" : ": " + lastLogged));
     }
-    return true;
-}
-
-bool RfbClient::Receive(void* data, std::size_t size)
-{
-    auto* bytes = static_cast<std::uint8_t*>(data);
-    while (size > 0) {
-        pollfd ready { fd_, POLLIN, 0 };
-        if (poll(&ready, 1, receiveTimeoutMs) <= 0)
-            return Fail("the server did not answer");
-        const ssize_t got = recv(fd_, bytes, size, 0);
-        if (got <= 0)
-            return Fail("the server closed the connection");
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
 }
 
 bool RfbClient::Pointer(int x, int y, std::uint8_t buttons)
 {
-    if (fd_ < 0)
+    if (!Drain())
         return false;
-    std::uint8_t message[6] = { 5, buttons };
-    PutBig16(message + 2, static_cast<std::uint32_t>(x));
-    PutBig16(message + 4, static_cast<std::uint32_t>(y));
-    return Send(message, sizeof message);
+    return SendPointerEvent(client_, x, y, buttons) ? true : Fail("the server closed the connection");
 }
 
 bool RfbClient::Key(std::uint32_t keysym, bool down)
 {
-    if (fd_ < 0)
+    if (!Drain())
         return false;
-    std::uint8_t message[8] = { 4, static_cast<std::uint8_t>(down ? 1 : 0) };
-    PutBig32(message + 4, keysym);
-    return Send(message, sizeof message);
+    return SendKeyEvent(client_, keysym, down ? TRUE : FALSE) ? true : Fail("the server closed the connection");
 }
 
 bool RfbClient::Tap(std::uint32_t keysym)

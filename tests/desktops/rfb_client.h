@@ -1,10 +1,12 @@
-// A minimal RFB (VNC) client that only sends input: it connects to a VNC server's unix socket, asks for no security
-// and a shared session, and sends pointer and key events. With wayvnc, these reach a Wayland seat through its
-// virtual pointer and keyboard, as a real pointer and keyboard would.
+// An RFB (VNC) client, libvncclient's, that only sends input: it connects to a VNC server's unix socket and sends
+// pointer and key events. With wayvnc, these reach a Wayland seat through its virtual pointer and keyboard, as a real
+// pointer and keyboard would.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+struct _rfbClient;
 
 class RfbClient {
 public:
@@ -14,10 +16,10 @@ public:
     RfbClient(const RfbClient&) = delete;
     RfbClient& operator=(const RfbClient&) = delete;
 
-    bool Connected() const { return fd_ >= 0; }
+    bool Connected() const { return client_ != nullptr; }
     const std::string& Problem() const { return problem_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Width() const;
+    int Height() const;
 
     // The pointer to (x, y) of the server's framebuffer, with the buttons in `buttons` (bit 0 the left one) down.
     bool Pointer(int x, int y, std::uint8_t buttons = 0);
@@ -26,12 +28,10 @@ public:
     bool Tap(std::uint32_t keysym);
 
 private:
-    bool Send(const void* data, std::size_t size);
-    bool Receive(void* data, std::size_t size);
+    // Reads what the server sent meanwhile (the first picture it was asked for), so that its sending never stalls.
+    bool Drain();
     bool Fail(const std::string& why);
 
-    int fd_ = -1;
-    int width_ = 0;
-    int height_ = 0;
+    _rfbClient* client_ = nullptr;
     std::string problem_;
 };

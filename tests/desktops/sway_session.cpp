@@ -112,7 +112,10 @@ bool SwaySession::Start()
     vnc_ = std::make_unique<ChildProcess>(AsUser({ ZU5_WAYVNC, "-u", vncSocket }), Environment(false));
     while (!std::filesystem::exists(vncSocket) && std::chrono::steady_clock::now() < deadline
         && !vnc_->WaitForExit(50ms)) { }
+    // The socket's file comes as wayvnc binds it, a moment before it listens.
     input_ = std::make_unique<RfbClient>(vncSocket);
+    while (!input_->Connected() && std::chrono::steady_clock::now() < deadline && !vnc_->WaitForExit(50ms))
+        input_ = std::make_unique<RfbClient>(vncSocket);
     if (!input_->Connected()) {
         problem_ = "wayvnc: " + input_->Problem() + "; its errors: " + vnc_->Errors();
         return false;

@@ -149,12 +149,24 @@ XDesktop::XDesktop(int width, int height, const std::vector<ScreenRect>& monitor
         SetMonitors(monitors);
 }
 
+XDesktop::XDesktop(const std::vector<ResizableServer::Size>& sizes)
+{
+    resizable_ = std::make_unique<ResizableServer>(sizes);
+    if (!resizable_->Running()) {
+        problem_ = "Xorg did not start";
+        return;
+    }
+    // Xorg may start the screen at the largest size its modes need.
+    ResizeScreen(sizes.front().width, sizes.front().height);
+}
+
 XDesktop::~XDesktop()
 {
     // The window manager before its bus, both before the server.
     manager_.reset();
     bus_.reset();
     xorg_.reset();
+    resizable_.reset();
     xvfb_.reset();
     if (!home_.empty()) {
         std::error_code error;
@@ -184,8 +196,8 @@ bool XDesktop::SetMonitors(const std::vector<ScreenRect>& monitors)
 
 bool XDesktop::ChangeMonitors(const std::vector<ScreenRect>& monitors)
 {
-    if (xvfb_ == nullptr) {
-        problem_ = "monitors change only on Xvfb";
+    if (xorg_ != nullptr) {
+        problem_ = "Xinerama's heads do not change";
         return false;
     }
     for (std::size_t i = 0; i < made_; ++i) {
@@ -199,6 +211,27 @@ bool XDesktop::ChangeMonitors(const std::vector<ScreenRect>& monitors)
     if (!SetMonitors(monitors))
         return false;
     monitors_ = monitors.empty() ? std::vector<ScreenRect> { { 0, 0, width_, height_ } } : monitors;
+    return true;
+}
+
+bool XDesktop::ResizeScreen(int width, int height)
+{
+    if (resizable_ == nullptr) {
+        problem_ = "the screen is resized only on Xorg's dummy driver";
+        return false;
+    }
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    std::string output;
+    if (RunTool({ ZU5_XRANDR, "--output", ResizableServer::Output(), "--mode", size, "--fb", size },
+            Server().Environment(), output)
+        != 0) {
+        problem_ = "xrandr --output " + std::string(ResizableServer::Output()) + " --mode " + size + " failed";
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    if (made_ == 0)
+        monitors_ = { { 0, 0, width, height } };
     return true;
 }
 

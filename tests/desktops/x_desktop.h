@@ -9,6 +9,7 @@
 
 #include "tests/linux/child_process.h"
 #include "tests/linux/x_display.h"
+#include "tests/desktops/resizable_server.h"
 #include "tests/linux/xinerama_server.h"
 
 // A rectangle of the screen, in root coordinates.
@@ -29,6 +30,9 @@ public:
     // monitors are RandR's on Xvfb, or with `xinerama` Xinerama's heads on Xorg's dummy driver, side by side.
     XDesktop(
         int width, int height, const std::vector<ScreenRect>& monitors, WindowManager manager, bool xinerama = false);
+    // A screen that RandR resizes, on Xorg's dummy driver, with no window manager: its one output at the first of
+    // `sizes`, which ResizeScreen changes to any of them.
+    explicit XDesktop(const std::vector<ResizableServer::Size>& sizes);
     ~XDesktop();
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
@@ -36,12 +40,18 @@ public:
     // Everything came up; else Problem() says what did not.
     bool Ready() const { return problem_.empty(); }
     const std::string& Problem() const { return problem_; }
-    const XvfbServer& Server() const { return xorg_ != nullptr ? xorg_->Server() : *xvfb_; }
+    const XvfbServer& Server() const
+    {
+        return xorg_ != nullptr ? xorg_->Server() : resizable_ != nullptr ? resizable_->Server() : *xvfb_;
+    }
     // The monitors the user looks at: those given, or the whole screen.
     const std::vector<ScreenRect>& Monitors() const { return monitors_; }
     // Takes RandR's monitors away and makes `monitors` (none: the screen's own, one) instead, while clients run;
-    // false with Problem() saying why. Only on Xvfb.
+    // false with Problem() saying why. Not on Xinerama's heads.
     bool ChangeMonitors(const std::vector<ScreenRect>& monitors);
+    // The output's mode and the screen's size made `width` x `height` (one of those it was made with), while clients
+    // run; the monitors made are kept. Only on a resizable screen.
+    bool ResizeScreen(int width, int height);
 
 private:
     bool SetMonitors(const std::vector<ScreenRect>& monitors);
@@ -49,6 +59,7 @@ private:
 
     std::unique_ptr<XvfbServer> xvfb_;
     std::unique_ptr<XineramaServer> xorg_;
+    std::unique_ptr<ResizableServer> resizable_;
     std::vector<ScreenRect> monitors_;
     // The number of monitors made so far, named zu5-0 onwards.
     std::size_t made_ = 0;

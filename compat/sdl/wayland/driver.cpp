@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "compat/sdl/display_loss.h"
 #include "compat/sdl/wayland/arriving_keyboards.h"
+#include "compat/sdl/wayland/output_heads.h"
 #include "compat/sdl/wayland/shared_memory_present.h"
 
 namespace sdl {
@@ -26,7 +28,11 @@ public:
         , plane_(pictureWidth, pictureHeight)
     {
     }
-    ~WaylandDriver() override { keyboards_.Stop(); }
+    ~WaylandDriver() override
+    {
+        heads_.Stop();
+        keyboards_.Stop();
+    }
 
     void Attach(const SDL_SysWMinfo* info, PresentTarget& target, InputGate& gate) override
     {
@@ -47,6 +53,16 @@ public:
         for (int display = 1; sharedMemory && display < SDL_GetNumVideoDisplays(); ++display)
             OpenScreen(screens, display, false);
         outputs_ = ListOutputs();
+        if (following_ && display_ != nullptr && heads_.Watch(display_)) {
+            NameDisplays();
+            // Each screen so far covers the SDL display it was opened on, whose bounds are the output's.
+            for (const Screen& each : screens.All()) {
+                for (const auto& [name, display] : displays_) {
+                    if (SDL_RectEquals(&outputs_[static_cast<std::size_t>(display)], &each.bounds) == SDL_TRUE)
+                        covering_.emplace_back(each.window, name);
+                }
+            }
+        }
         LayOutOutputs(screens);
     }
 
@@ -82,22 +98,29 @@ public:
 
 private:
     // A window made full screen on SDL's display `display`, with a presenter of its own; shown at once with `show`.
-    void OpenScreen(Screens& screens, int display, bool show)
+    // Null where it cannot be had.
+    SDL_Window* OpenScreen(Screens& screens, int display, bool show)
     {
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(display, &bounds) != 0)
-            return;
+            return nullptr;
+        return OpenScreen(screens, display, bounds, show);
+    }
+
+    // The same, where the window is to cover `bounds`, the output's as the compositor has them now.
+    SDL_Window* OpenScreen(Screens& screens, int display, const SDL_Rect& bounds, bool show)
+    {
         SDL_Window* window = SDL_CreateWindow("ZU5", SDL_WINDOWPOS_UNDEFINED_DISPLAY(display),
             SDL_WINDOWPOS_UNDEFINED_DISPLAY(display), bounds.w, bounds.h,
             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
         if (window == nullptr)
-            return;
+            return nullptr;
         PresentTarget target = first_;
         target.window = window;
         auto present = std::make_unique<SharedMemoryPresent>(pictureWidth_, pictureHeight_);
         if (!present->Open(target)) {
             SDL_DestroyWindow(window);
-            return;
+            return nullptr;
         }
         Screen screen { window, std::move(present), bounds, pictureWidth_, pictureHeight_ };
         screen.layout.SetWindow(bounds.x, bounds.y, bounds.w, bounds.h);
@@ -110,6 +133,7 @@ private:
             SDL_ShowCursor(pointer == SDL_ENABLE ? SDL_DISABLE : SDL_ENABLE);
             SDL_ShowCursor(pointer);
         }
+        return window;
     }
 
     // The outputs as SDL has them now, in its order.
@@ -142,9 +166,16 @@ private:
         const bool same = now.size() == outputs_.size()
             && std::equal(now.begin(), now.end(), outputs_.begin(),
                 [](const SDL_Rect& a, const SDL_Rect& b) { return SDL_RectEquals(&a, &b) == SDL_TRUE; });
+        outputs_ = std::move(now);
+        const bool told = heads_.Changed();
+        if (heads_.TellsOn()) {
+            // Either may come first: an output's head, or SDL's display on which its window opens.
+            if (told || !same)
+                FollowHeads(screens);
+            return;
+        }
         if (same)
             return;
-        outputs_ = std::move(now);
         Screen& first = screens.First();
         SDL_GetWindowPosition(first.window, &first.bounds.x, &first.bounds.y);
         SDL_GetWindowSize(first.window, &first.bounds.w, &first.bounds.h);
@@ -158,6 +189,82 @@ private:
                 covered = covered || SDL_RectEquals(&each.bounds, &outputs_[static_cast<std::size_t>(display)]);
             if (!covered)
                 OpenScreen(screens, display, true);
+        }
+        LayOutOutputs(screens);
+    }
+
+    // SDL's display of each output that is on, where SDL has one at the bounds the compositor gives it; SDL keeps an
+    // output's first bounds, so an output is named once, as it first comes.
+    void NameDisplays()
+    {
+        for (const OutputHeads::Head& head : heads_.Heads()) {
+            if (!head.enabled || NamedDisplay(head.name) >= 0)
+                continue;
+            for (int display = 0; display < static_cast<int>(outputs_.size()); ++display) {
+                const bool taken = std::any_of(displays_.begin(), displays_.end(),
+                    [&](const std::pair<std::string, int>& each) { return each.second == display; });
+                if (!taken && SDL_RectEquals(&outputs_[static_cast<std::size_t>(display)], &head.bounds) == SDL_TRUE) {
+                    displays_.emplace_back(head.name, display);
+                    break;
+                }
+            }
+        }
+    }
+
+    int NamedDisplay(const std::string& name) const
+    {
+        for (const auto& [each, display] : displays_) {
+            if (each == name)
+                return display;
+        }
+        return -1;
+    }
+
+    // The name of the output `window` covers; empty for none known.
+    std::string Covered(SDL_Window* window) const
+    {
+        for (const auto& [each, name] : covering_) {
+            if (each == window)
+                return name;
+        }
+        return {};
+    }
+
+    // The outputs as the compositor tells them: a further screen whose output went off or away is closed, one whose
+    // output moved or took another mode covers it where it is now, and each output that is on and that no window
+    // covers gets one. A window whose output has no name here (its bounds were never SDL's) is left as it is; the
+    // first stays wherever the compositor puts it.
+    void FollowHeads(Screens& screens)
+    {
+        NameDisplays();
+        const std::vector<OutputHeads::Head>& heads = heads_.Heads();
+        for (std::size_t index = screens.All().size(); index-- > 0;) {
+            Screen& screen = screens.All()[index];
+            SDL_Window* window = screen.window;
+            const std::string name = Covered(window);
+            if (name.empty())
+                continue;
+            const auto head = std::find_if(heads.begin(), heads.end(),
+                [&](const OutputHeads::Head& each) { return each.enabled && each.name == name; });
+            if (head != heads.end()) {
+                screen.bounds = head->bounds;
+                continue;
+            }
+            if (index == 0)
+                continue;
+            covering_.erase(std::remove_if(covering_.begin(), covering_.end(),
+                                [&](const std::pair<SDL_Window*, std::string>& each) { return each.first == window; }),
+                covering_.end());
+            screens.CloseAt(index);
+        }
+        for (const OutputHeads::Head& head : heads) {
+            const int display = NamedDisplay(head.name);
+            const bool covered = std::any_of(covering_.begin(), covering_.end(),
+                [&](const std::pair<SDL_Window*, std::string>& each) { return each.second == head.name; });
+            if (!head.enabled || covered || display < 0)
+                continue;
+            if (SDL_Window* window = OpenScreen(screens, display, head.bounds, true))
+                covering_.emplace_back(window, head.name);
         }
         LayOutOutputs(screens);
     }
@@ -194,8 +301,13 @@ private:
     // What the further screens' presenters are given, and whether the outputs are followed.
     PresentTarget first_;
     bool following_ = false;
-    // The outputs as last looked at.
+    // The outputs as SDL last listed them.
     std::vector<SDL_Rect> outputs_;
+    // The compositor's own account of its outputs, where it gives one; SDL's display of each output by its name,
+    // and the output each window covers.
+    OutputHeads heads_;
+    std::vector<std::pair<std::string, int>> displays_;
+    std::vector<std::pair<SDL_Window*, std::string>> covering_;
     // SDL's connection, watched for the compositor's end.
     wl_display* display_ = nullptr;
     // The keyboards that come to the seat while the window shows.

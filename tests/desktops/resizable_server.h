@@ -1,0 +1,32 @@
+// Xorg with its dummy video driver and one output whose mode RandR changes, and the screen's size with it, while
+// clients run: Xvfb keeps the size it started with.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/linux/x_display.h"
+
+class ResizableServer {
+public:
+    struct Size {
+        int width;
+        int height;
+    };
+
+    // The output starts in the first of `sizes`, and takes any of them later.
+    explicit ResizableServer(const std::vector<Size>& sizes);
+    ~ResizableServer();
+    ResizableServer(const ResizableServer&) = delete;
+    ResizableServer& operator=(const ResizableServer&) = delete;
+
+    bool Running() const { return server_ != nullptr && server_->Running(); }
+    const XvfbServer& Server() const { return *server_; }
+    // The name RandR gives the output.
+    static const char* Output() { return "DUMMY0"; }
+
+private:
+    std::string directory_;
+    std::unique_ptr<XvfbServer> server_;
+};
