@@ -22,6 +22,8 @@ zu5_test_packages=(
   xbindkeys xautolock swayidle
   g++-mingw-w64-i686 mingw-w64-tools
   clang libclang-rt-14-dev
+  # The test programs link with it: several times faster than the system's linker on their debug information.
+  lld
   xvfb xdotool x11-apps xfonts-base x11-xserver-utils
   openbox xfwm4 xfconf dbus-daemon xserver-xorg-core xserver-xorg-video-dummy
   sway xwayland wayvnc grim wtype libvncserver-dev
