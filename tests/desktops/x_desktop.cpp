@@ -286,9 +286,10 @@ ScreenImage Crop(const ScreenImage& image, const ScreenRect& rect)
     part.width = rect.width;
     part.height = rect.height;
     part.pixels.reserve(static_cast<std::size_t>(rect.width) * rect.height);
-    for (int y = rect.y; y < rect.y + rect.height; ++y)
-        for (int x = rect.x; x < rect.x + rect.width; ++x)
-            part.pixels.push_back(image.At(x, y));
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        const auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width + rect.x;
+        part.pixels.insert(part.pixels.end(), row, row + rect.width);
+    }
     return part;
 }
 

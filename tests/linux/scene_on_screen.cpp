@@ -49,6 +49,16 @@ bool Shows(
     return true;
 }
 
+// The scene with both spheres hidden, which every frame shows outside the spheres' squares.
+const std::vector<std::uint8_t>& SceneWithoutSpheres()
+{
+    static const std::vector<std::uint8_t> scene = [] {
+        const std::vector<std::uint8_t> hidden(sphereSize * sphereSize, Pictures().key);
+        return ReferenceScene(0, 0, &hidden);
+    }();
+    return scene;
+}
+
 } // namespace
 
 std::optional<std::vector<std::uint32_t>> PictureOnScreen(
@@ -141,8 +151,7 @@ std::optional<std::pair<int, int>> ShownRows(const std::vector<std::uint32_t>& p
 {
     // The scene without spheres differs from any shown frame only inside the two spheres' squares; only the pairs
     // whose squares hold every such difference can be the one shown.
-    const std::vector<std::uint8_t> hidden(sphereSize * sphereSize, Pictures().key);
-    const std::vector<std::uint8_t> withoutSpheres = ReferenceScene(0, 0, &hidden);
+    const std::vector<std::uint8_t>& withoutSpheres = SceneWithoutSpheres();
     std::vector<std::pair<int, int>> differences;
     for (int y = 0; y < pictureHeight; ++y)
         for (int x = 0; x < pictureWidth; ++x) {
@@ -217,14 +226,27 @@ public:
         return true;
     }
 
-    // The picture pixels sampled by window pixels that `scene` does not explain.
-    std::vector<std::pair<int, int>> Unexplained(const std::vector<std::uint8_t>& scene) const
+    // The picture pixels sampled by window pixels that `scene` does not explain, each once; nullopt once there are
+    // more than `most`.
+    std::optional<std::vector<std::pair<int, int>>> Unexplained(
+        const std::vector<std::uint8_t>& scene, std::size_t most) const
     {
         std::vector<std::pair<int, int>> found;
+        std::vector<bool> seen(static_cast<std::size_t>(pictureWidth) * pictureHeight);
         for (int y = 0; y < window_.height; ++y)
-            for (int x = 0; x < window_.width; ++x)
-                if (columns_[x].at >= 0 && rows_[y].at >= 0 && !Matches(scene, x, y))
-                    found.emplace_back(columns_[x].at, rows_[y].at);
+            for (int x = 0; x < window_.width; ++x) {
+                const int px = columns_[x].at;
+                const int py = rows_[y].at;
+                if (px < 0 || py < 0 || Matches(scene, x, y))
+                    continue;
+                const std::size_t at = static_cast<std::size_t>(py) * pictureWidth + px;
+                if (seen[at])
+                    continue;
+                seen[at] = true;
+                if (found.size() == most)
+                    return std::nullopt;
+                found.emplace_back(px, py);
+            }
         return found;
     }
 
@@ -279,17 +301,21 @@ bool Near(OrbitPoint centre, std::pair<int, int> point)
         && point.second >= centre.y - sphereSize / 2 - 1 && point.second <= centre.y + sphereSize / 2;
 }
 
+// Whether the window shows a frame in `colours`, its bars already found black.
 std::optional<std::pair<int, int>> RowsInFit(
     const ScreenImage& window, Fit fit, Sampling sampling, const ScreenColours& colours, std::string& why)
 {
     const ScaledWindow scaled(window, fit, sampling, colours);
-    if (!scaled.BarsBlack(why))
+    // Two spheres' squares, each with a picture pixel round it for the renderer's slack, hold no more than these.
+    constexpr std::size_t explainable = 2 * (sphereSize + 2) * (sphereSize + 2);
+    const auto differences = scaled.Unexplained(SceneWithoutSpheres(), explainable);
+    if (!differences) {
+        why = "the window does not show the scene, scaled, for any pair of path rows";
         return std::nullopt;
-    const std::vector<std::uint8_t> hidden(sphereSize * sphereSize, Pictures().key);
-    const std::vector<std::pair<int, int>> differences = scaled.Unexplained(ReferenceScene(0, 0, &hidden));
+    }
 
     auto rows = FindRows(
-        differences, [](OrbitPoint centre, std::pair<int, int> at) { return Near(centre, at); },
+        *differences, [](OrbitPoint centre, std::pair<int, int> at) { return Near(centre, at); },
         [&](const std::vector<std::uint8_t>& scene, OrbitPoint centre) {
             return scaled.Shows(scene, centre.x - sphereSize / 2, centre.y - sphereSize / 2, centre.x + sphereSize / 2,
                 centre.y + sphereSize / 2);
@@ -305,8 +331,11 @@ std::optional<std::pair<int, int>> RowsInFit(
 
 std::optional<std::pair<int, int>> FittedShownRows(const ScreenImage& window, std::string& why, Sampling sampling)
 {
+    const Fit fit = FitPicture(window.width, window.height);
+    if (!ScaledWindow(window, fit, sampling, LoadedColours()).BarsBlack(why))
+        return std::nullopt;
     for (int times = 0; times < 3; ++times)
-        if (auto rows = RowsInFit(window, FitPicture(window.width, window.height), sampling, LoadedColours(times), why))
+        if (auto rows = RowsInFit(window, fit, sampling, LoadedColours(times), why))
             return rows;
     return std::nullopt;
 }

@@ -172,7 +172,24 @@ static bool ImageOf(Display* display, unsigned long window, ScreenImage& image, 
     image.height = attributes.height;
     image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
     const int visualClass = attributes.visual->c_class;
-    if (visualClass == TrueColor || visualClass == DirectColor) {
+    const bool littleEndian = [] {
+        const std::uint32_t one = 1;
+        unsigned char first = 0;
+        std::memcpy(&first, &one, 1);
+        return first == 1;
+    }();
+    if ((visualClass == TrueColor || visualClass == DirectColor) && grabbed->bits_per_pixel == 32
+        && grabbed->byte_order == (littleEndian ? LSBFirst : MSBFirst) && grabbed->red_mask == 0xFF0000
+        && grabbed->green_mask == 0xFF00 && grabbed->blue_mask == 0xFF) {
+        // 0x00RRGGBB words in this machine's order, as every depth-24 screen here has them: copied row by row.
+        for (int y = 0; y < image.height; ++y) {
+            const char* row = grabbed->data + static_cast<std::size_t>(y) * grabbed->bytes_per_line;
+            std::uint32_t* to = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+            std::memcpy(to, row, static_cast<std::size_t>(image.width) * 4);
+            for (int x = 0; x < image.width; ++x)
+                to[x] &= 0xFFFFFF;
+        }
+    } else if (visualClass == TrueColor || visualClass == DirectColor) {
         const unsigned long masks[3] = { grabbed->red_mask, grabbed->green_mask, grabbed->blue_mask };
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x) {
