@@ -50,24 +50,18 @@ void ArrivingKeyboards::Watch(wl_display* display)
     Stop();
     if (display == nullptr)
         return;
-    display_ = display;
-    queue_ = wl_display_create_queue(display);
-    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue_);
-    registry_ = wl_display_get_registry(wrapper);
-    wl_proxy_wrapper_destroy(wrapper);
-    wl_registry_add_listener(registry_, &ArrivingKeyboardsListeners::registryListener, this);
+    queue_.Open(display, &ArrivingKeyboardsListeners::registryListener, this);
     // The seats, then what each has now.
-    wl_display_roundtrip_queue(display, queue_);
-    wl_display_roundtrip_queue(display, queue_);
+    queue_.RoundTrip();
+    queue_.RoundTrip();
     arrived_ = false;
 }
 
 bool ArrivingKeyboards::Arrived()
 {
-    if (queue_ == nullptr)
+    if (!queue_.IsOpen())
         return false;
-    wl_display_dispatch_queue_pending(display_, queue_);
+    queue_.DispatchPending();
     const bool arrived = arrived_;
     arrived_ = false;
     return arrived;
@@ -78,13 +72,7 @@ void ArrivingKeyboards::Stop()
     for (const auto& seat : seats_)
         wl_seat_destroy(seat->seat);
     seats_.clear();
-    if (registry_ != nullptr)
-        wl_registry_destroy(registry_);
-    registry_ = nullptr;
-    if (queue_ != nullptr)
-        wl_event_queue_destroy(queue_);
-    queue_ = nullptr;
-    display_ = nullptr;
+    queue_.Close();
 }
 
 } // namespace sdl

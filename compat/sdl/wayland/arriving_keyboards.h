@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "compat/sdl/wayland/own_queue.h"
+
 struct wl_display;
-struct wl_event_queue;
-struct wl_registry;
 struct wl_seat;
 
 namespace sdl {
@@ -36,9 +36,7 @@ public:
     };
 
 private:
-    wl_display* display_ = nullptr;
-    wl_event_queue* queue_ = nullptr;
-    wl_registry* registry_ = nullptr;
+    OwnQueue queue_;
     std::vector<std::unique_ptr<Seat>> seats_;
     bool arrived_ = false;
 

@@ -129,17 +129,10 @@ void OutputHeads::Finished(void* data, zwlr_output_manager_v1*)
 
 bool OutputHeads::Watch(wl_display* display)
 {
-    display_ = display;
-    queue_ = wl_display_create_queue(display);
-    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue_);
-    registry_ = wl_display_get_registry(wrapper);
-    wl_proxy_wrapper_destroy(wrapper);
     static const wl_registry_listener listener = { Announced, Withdrawn };
-    wl_registry_add_listener(registry_, &listener, this);
+    queue_.Open(display, &listener, this);
     // The first round trip binds the manager, the second brings its first account.
-    if (wl_display_roundtrip_queue(display, queue_) < 0 || manager_ == nullptr
-        || wl_display_roundtrip_queue(display, queue_) < 0 || !told_) {
+    if (!queue_.RoundTrip() || manager_ == nullptr || !queue_.RoundTrip() || !told_) {
         Stop();
         return false;
     }
@@ -161,14 +154,8 @@ void OutputHeads::Stop()
         zwlr_output_manager_v1_stop(manager_);
         zwlr_output_manager_v1_destroy(manager_);
     }
-    if (registry_ != nullptr)
-        wl_registry_destroy(registry_);
-    if (queue_ != nullptr)
-        wl_event_queue_destroy(queue_);
+    queue_.Close();
     manager_ = nullptr;
-    registry_ = nullptr;
-    queue_ = nullptr;
-    display_ = nullptr;
     told_ = false;
     toldOn_ = false;
     changed_ = false;
@@ -176,9 +163,9 @@ void OutputHeads::Stop()
 
 bool OutputHeads::Changed()
 {
-    if (queue_ == nullptr)
+    if (!queue_.IsOpen())
         return false;
-    wl_display_dispatch_queue_pending(display_, queue_);
+    queue_.DispatchPending();
     const bool changed = changed_;
     changed_ = false;
     return changed;

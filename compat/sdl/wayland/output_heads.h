@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "compat/sdl/wayland/own_queue.h"
+
 struct wl_display;
-struct wl_event_queue;
 struct wl_registry;
 struct zwlr_output_head_v1;
 struct zwlr_output_manager_v1;
@@ -83,9 +84,7 @@ private:
     void Forget(const Pending* pending);
     friend struct HeadEvents;
 
-    wl_display* display_ = nullptr;
-    wl_event_queue* queue_ = nullptr;
-    wl_registry* registry_ = nullptr;
+    OwnQueue queue_;
     zwlr_output_manager_v1* manager_ = nullptr;
     std::vector<std::unique_ptr<Pending>> pending_;
     std::vector<Head> heads_;

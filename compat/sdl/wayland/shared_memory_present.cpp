@@ -48,14 +48,8 @@ bool SharedMemoryPresent::Open(const PresentTarget& target)
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
         return false;
     display_ = info.info.wl.display;
-    // A queue of zu5's own, so that SDL's dispatching of its events and ours stay apart.
-    queue_ = wl_display_create_queue(display_);
-    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue_);
-    registry_ = wl_display_get_registry(wrapper);
-    wl_proxy_wrapper_destroy(wrapper);
-    wl_registry_add_listener(registry_, &registryListener, &shm_);
-    if (wl_display_roundtrip_queue(display_, queue_) < 0 || shm_ == nullptr) {
+    queue_.Open(display_, &registryListener, &shm_);
+    if (!queue_.RoundTrip() || shm_ == nullptr) {
         Close();
         return false;
     }
@@ -74,13 +68,8 @@ void SharedMemoryPresent::Close()
     DropBuffers();
     if (shm_ != nullptr)
         wl_shm_destroy(shm_);
-    if (registry_ != nullptr)
-        wl_registry_destroy(registry_);
-    if (queue_ != nullptr)
-        wl_event_queue_destroy(queue_);
+    queue_.Close();
     shm_ = nullptr;
-    registry_ = nullptr;
-    queue_ = nullptr;
     surface_ = nullptr;
     display_ = nullptr;
     window_ = nullptr;
@@ -141,7 +130,7 @@ bool SharedMemoryPresent::MakeBuffer(Buffer& buffer)
 SharedMemoryPresent::Buffer* SharedMemoryPresent::TakeBuffer()
 {
     // The releases that SDL's reading of the connection has put in our queue.
-    wl_display_dispatch_queue_pending(display_, queue_);
+    queue_.DispatchPending();
     Buffer* best = nullptr;
     for (Buffer& buffer : buffers_) {
         if (buffer.buffer != nullptr && !buffer.busy && (best == nullptr || buffer.picture > best->picture))

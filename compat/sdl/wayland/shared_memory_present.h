@@ -12,11 +12,10 @@
 #include "compat/sdl/present/picture_fit.h"
 #include "compat/sdl/present/present_conversion.h"
 #include "compat/sdl/presenter.h"
+#include "compat/sdl/wayland/own_queue.h"
 
 struct wl_buffer;
 struct wl_display;
-struct wl_event_queue;
-struct wl_registry;
 struct wl_shm;
 struct wl_surface;
 
@@ -84,8 +83,7 @@ private:
     SDL_Window* window_ = nullptr;
     wl_display* display_ = nullptr;
     wl_surface* surface_ = nullptr;
-    wl_event_queue* queue_ = nullptr;
-    wl_registry* registry_ = nullptr;
+    OwnQueue queue_;
     wl_shm* shm_ = nullptr;
     int width_ = 0;
     int height_ = 0;
