@@ -1,7 +1,7 @@
 // zu5 under headless mutter and kwin, through their Xwayland and as their own Wayland client, on one monitor and on
-// two: the pointer moved over the bare desktop between two runs, a key of a shortcut held as it starts, no input for a while,
-// two nudges of the pointer and a slow drift across the seam between the monitors end nothing; a key, a click or a
-// jump then ends it with 0.
+// two: the pointer moved over the bare desktop between two runs, a key of a shortcut held as it starts, no input while
+// it settles, two nudges of the pointer and a slow drift across the seam between the monitors end nothing; a key, a
+// click or a jump then ends it with 0.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,9 +28,6 @@ namespace {
 
 constexpr int width = 1280;
 constexpr int height = 720;
-// A user's pause after the pointer moved between runs; well past the time after its showing in which a stale pointer
-// position is still corrected.
-constexpr auto idleTime = 10s;
 // Long enough for the window to be up and for anything about its decorations to be said.
 constexpr auto settleTime = 3s;
 
@@ -163,6 +160,30 @@ std::string BufferOfEveryOutput(const std::string& log, int monitors)
     return "";
 }
 
+// How many buffers zu5 has attached to its surfaces so far, by the protocol log.
+std::size_t BuffersAttached(const std::string& log)
+{
+    std::size_t count = 0;
+    for (std::size_t at = log.find(".attach(wl_buffer@"); at != std::string::npos;
+         at = log.find(".attach(wl_buffer@", at + 1))
+        ++count;
+    return count;
+}
+
+// Natively on mutter: the frames go on, a buffer attached again on every output's surface at least once more.
+testing::AssertionResult FramesGoOn(ChildProcess& zu5, int monitors)
+{
+    const std::size_t before = BuffersAttached(zu5.Errors());
+    const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (BuffersAttached(zu5.Errors()) >= before + 2 * static_cast<std::size_t>(monitors))
+            return testing::AssertionSuccess();
+        if (zu5.WaitForExit(100ms))
+            return testing::AssertionFailure() << "zu5 ended";
+    }
+    return testing::AssertionFailure() << "no further frames were attached";
+}
+
 testing::AssertionResult BufferOnEveryMonitor(ChildProcess& zu5, int monitors)
 {
     const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
@@ -230,19 +251,26 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
     ASSERT_TRUE(zu5.Started());
     ASSERT_TRUE(WindowUp(session, zu5, each.path)) << "no window; exit " << zu5.WaitForExit(0ms).value_or(-1);
     // Through Xwayland, off zu5's window, which spans the monitors; natively on kwin, off what it composes; natively on
-    // mutter, only the sizes of what zu5 hands it.
-    if (each.path == Path::xwayland) {
-        ASSERT_TRUE(SceneOnEveryMonitor(
-            [&](ScreenImage& shot, std::string& why) { return session.XWindowImage("ZU5", shot, why); }, zu5,
-            each.monitors));
-    } else if (each.desktop == Desktop::kwin) {
-        auto& kwin = static_cast<KwinSession&>(session);
-        ASSERT_TRUE(SceneOnEveryMonitor(
-            [&](ScreenImage& shot, std::string& why) { return kwin.Workspace(shot, why); }, zu5, each.monitors));
-    } else {
-        ASSERT_TRUE(BufferOnEveryMonitor(zu5, each.monitors));
-    }
-    ASSERT_EQ(zu5.WaitForExit(idleTime), std::nullopt) << "ended by itself";
+    // mutter, only the sizes of what zu5 hands it, and that it goes on handing it frames.
+    const auto showsTheScene = [&](bool again) {
+        if (each.path == Path::xwayland) {
+            return SceneOnEveryMonitor(
+                [&](ScreenImage& shot, std::string& why) { return session.XWindowImage("ZU5", shot, why); }, zu5,
+                each.monitors);
+        }
+        if (each.desktop == Desktop::kwin) {
+            auto& kwin = static_cast<KwinSession&>(session);
+            return SceneOnEveryMonitor(
+                [&](ScreenImage& shot, std::string& why) { return kwin.Workspace(shot, why); }, zu5, each.monitors);
+        }
+        return again ? FramesGoOn(zu5, each.monitors) : BufferOnEveryMonitor(zu5, each.monitors);
+    };
+    ASSERT_TRUE(showsTheScene(false));
+    // What could end it by itself (the stale pointer position Xwayland may report, keys found down) comes within the
+    // input gate's settle time after its showing or focus, both past once its scene shows on every monitor: it runs
+    // on through that time, and its scene still moves after it.
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "ended by itself";
+    ASSERT_TRUE(showsTheScene(true)) << "after the settle time";
     if (each.held != Held::none) {
         ASSERT_TRUE(session.Key(HeldCode(each.held), false));
         ASSERT_EQ(zu5.WaitForExit(inputHeardTime), std::nullopt) << "ended on the held key's release";
