@@ -12,8 +12,8 @@
 #include "compat/direct_draw.h"
 #include "compat/failures.h"
 #include "compat/guids.h"
+#include "compat/keyed_rows.h"
 #include "compat/palette.h"
-#include "compat/widest_vectors.h"
 
 namespace compat {
 
@@ -76,36 +76,6 @@ HRESULT CreateOffscreen(const DDSURFACEDESC& desc, LPDIRECTDRAWSURFACE* out)
     *out = Keep(std::make_unique<Surface>(Surface::Kind::offscreen, NewLabel("offscreen " + size, true),
         static_cast<int>(desc.dwWidth), static_cast<int>(desc.dwHeight), NextPitch(desc.dwWidth)));
     return DD_OK;
-}
-
-// Copies `width` pixels except those whose value minus `low` is at most `span`; `in` and `out` do not overlap.
-inline __attribute__((always_inline)) void CopyRowKeyed(
-    const BYTE* __restrict in, BYTE* __restrict out, LONG width, BYTE low, BYTE span)
-{
-    for (LONG x = 0; x < width; ++x) {
-        const BYTE value = in[x];
-        out[x] = static_cast<BYTE>(value - low) <= span ? out[x] : value;
-    }
-}
-
-// Copies `height` rows of `width` pixels, row r from in + r * inStep to out + r * outStep, except the pixels within
-// the key's range; no row overlaps the row it is copied onto.
-ZU5_ON_A_CACHE_LINE ZU5_WIDEST_VECTORS void CopyRowsKeyed(
-    const BYTE* in, LONG inStep, BYTE* out, LONG outStep, LONG width, LONG height, const DDCOLORKEY& key)
-{
-    const bool keysNothing = key.dwColorSpaceLowValue > 255 || key.dwColorSpaceHighValue < key.dwColorSpaceLowValue;
-    // One unsigned comparison tests both ends of the range; in locals, the key cannot change under the byte writes,
-    // so the loop becomes a select over many pixels at once.
-    const BYTE low = keysNothing ? 0 : static_cast<BYTE>(key.dwColorSpaceLowValue);
-    const BYTE span = keysNothing ? 0 : static_cast<BYTE>(std::min<DWORD>(key.dwColorSpaceHighValue, 255) - low);
-    for (LONG y = 0; y < height; ++y) {
-        const BYTE* from = in + std::ptrdiff_t{y} * inStep;
-        BYTE* to = out + std::ptrdiff_t{y} * outStep;
-        if (keysNothing)
-            std::memcpy(to, from, width);
-        else
-            CopyRowKeyed(from, to, width, low, span);
-    }
 }
 
 } // namespace
