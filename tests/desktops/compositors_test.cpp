@@ -26,8 +26,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int width = 1280;
-constexpr int height = 720;
+// Wide monitors, so that the picture is scaled by a fraction and barred at the sides; small ones, as the compositor
+// composes every frame in software: at 1280 x 720 the cases took half as much processor time again.
+constexpr int width = 960;
+constexpr int height = 540;
 // Long enough for the window to be up and for anything about its decorations to be said.
 constexpr auto settleTime = 3s;
 
