@@ -2,11 +2,9 @@
 // clients run: Xvfb keeps the size it started with.
 #pragma once
 
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "tests/linux/x_display.h"
+#include "tests/linux/dummy_xorg.h"
 
 class ResizableServer {
 public:
@@ -17,16 +15,12 @@ public:
 
     // The output starts in the first of `sizes`, and takes any of them later.
     explicit ResizableServer(const std::vector<Size>& sizes);
-    ~ResizableServer();
-    ResizableServer(const ResizableServer&) = delete;
-    ResizableServer& operator=(const ResizableServer&) = delete;
 
-    bool Running() const { return server_ != nullptr && server_->Running(); }
-    const XvfbServer& Server() const { return *server_; }
+    bool Running() const { return server_.Running(); }
+    const XvfbServer& Server() const { return server_.Server(); }
     // The name RandR gives the output.
     static const char* Output() { return "DUMMY0"; }
 
 private:
-    std::string directory_;
-    std::unique_ptr<XvfbServer> server_;
+    DummyXorg server_;
 };

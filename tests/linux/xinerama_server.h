@@ -2,11 +2,9 @@
 // side: Xvfb's Xinerama puts every head at the same place.
 #pragma once
 
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "tests/linux/x_display.h"
+#include "tests/linux/dummy_xorg.h"
 
 class XineramaServer {
 public:
@@ -17,14 +15,10 @@ public:
 
     // `heads` from left to right, tops aligned.
     explicit XineramaServer(const std::vector<Head>& heads);
-    ~XineramaServer();
-    XineramaServer(const XineramaServer&) = delete;
-    XineramaServer& operator=(const XineramaServer&) = delete;
 
-    bool Running() const { return server_ != nullptr && server_->Running(); }
-    const XvfbServer& Server() const { return *server_; }
+    bool Running() const { return server_.Running(); }
+    const XvfbServer& Server() const { return server_.Server(); }
 
 private:
-    std::string directory_;
-    std::unique_ptr<XvfbServer> server_;
+    DummyXorg server_;
 };
