@@ -21,6 +21,7 @@
 #include "tests/desktops/x_desktop.h"
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/test_times.h"
+#include "tests/linux/tested_program.h"
 
 using namespace std::chrono_literals;
 
@@ -231,7 +232,7 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
     // A first run, ended by a key, leaves Xwayland with the pointer where that run's window last had it.
     ASSERT_TRUE(session.Place(width / 2 + 100, height / 2 + 50));
     {
-        ChildProcess first({ ZU5_PROGRAM, "/s" }, ProgramEnvironmentOn(session, each.path));
+        ChildProcess first({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, each.path));
         ASSERT_TRUE(first.Started());
         ASSERT_TRUE(WindowUp(session, first, each.path)) << "no window; exit " << first.WaitForExit(0ms).value_or(-1);
         std::optional<int> exit;
@@ -249,7 +250,7 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
         ASSERT_TRUE(session.Key(HeldCode(each.held), true));
     }
 
-    ChildProcess zu5({ ZU5_PROGRAM, "/s" }, ProgramEnvironmentOn(session, each.path));
+    ChildProcess zu5({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, each.path));
     ASSERT_TRUE(zu5.Started());
     ASSERT_TRUE(WindowUp(session, zu5, each.path)) << "no window; exit " << zu5.WaitForExit(0ms).value_or(-1);
     // Through Xwayland, off zu5's window, which spans the monitors; natively on kwin, off what it composes; natively on
@@ -351,7 +352,7 @@ TEST_P(Natively, SaysNothingOnStandardError)
     EnvironmentChanges environment = session.Environment(false);
     const EnvironmentChanges extra = ProgramEnvironment();
     environment.insert(environment.end(), extra.begin(), extra.end());
-    ChildProcess zu5({ ZU5_PROGRAM, "/s" }, environment);
+    ChildProcess zu5({ Zu5Program(), "/s" }, environment);
     ASSERT_TRUE(zu5.Started());
     ASSERT_EQ(zu5.WaitForExit(settleTime), std::nullopt) << "ended by itself: " << zu5.Errors();
     // A key each half second until it has the keyboard and ends.

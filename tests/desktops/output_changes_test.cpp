@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/desktops/sway_session.h"
+#include "tests/linux/tested_program.h"
 
 using namespace std::chrono_literals;
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(session_.Ready()) << session_.Problem();
-        const std::string program = session_.Install(ZU5_PROGRAM);
+        const std::string program = session_.Install(Zu5Program());
         ASSERT_FALSE(program.empty());
         EnvironmentChanges environment = session_.Environment(false);
         const EnvironmentChanges extra = ProgramEnvironment();

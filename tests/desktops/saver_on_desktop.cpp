@@ -7,10 +7,11 @@
 
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/test_times.h"
+#include "tests/linux/tested_program.h"
 
 bool SaverOnDesktop::Launch(const std::vector<std::string>& arguments, const EnvironmentChanges& extra)
 {
-    std::vector<std::string> argv { ZU5_PROGRAM };
+    std::vector<std::string> argv { Zu5Program() };
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     EnvironmentChanges environment = desktop_.Server().Environment();
     const EnvironmentChanges program = ProgramEnvironment();

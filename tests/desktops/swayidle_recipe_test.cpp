@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/desktops/sway_session.h"
+#include "tests/linux/tested_program.h"
 
 using namespace std::chrono_literals;
 
@@ -64,7 +65,7 @@ TEST(ReadmeRecipes, SwayidleStartsItWhenTheSessionIsIdle)
     ASSERT_EQ(command.rfind("swayidle ", 0), 0u) << "no swayidle command in README.md: " << command;
     SwaySession session(1280, 720);
     ASSERT_TRUE(session.Ready()) << session.Problem();
-    const std::string program = session.Install(ZU5_PROGRAM);
+    const std::string program = session.Install(Zu5Program());
     ASSERT_EQ(std::filesystem::path(program).filename(), "zu5");
     EnvironmentChanges environment = session.Environment(false);
     const EnvironmentChanges extra = ProgramEnvironment();

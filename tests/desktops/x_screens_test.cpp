@@ -12,6 +12,7 @@
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
+#include "tests/linux/tested_program.h"
 
 using namespace std::chrono_literals;
 
@@ -70,21 +71,21 @@ TEST(SecondXScreen, IsTheOneDrawnOnAndClaimed)
     ScreenImage before;
     ASSERT_TRUE(Screenshot(server, 0, before, why)) << why;
 
-    ChildProcess second({ ZU5_PROGRAM, "/s" }, ProgramOnScreen(server, 1));
+    ChildProcess second({ Zu5Program(), "/s" }, ProgramOnScreen(server, 1));
     ASSERT_TRUE(second.Started());
     ASSERT_TRUE(SceneOnScreen(server, 1, second));
     ScreenImage after;
     ASSERT_TRUE(Screenshot(server, 0, after, why)) << why;
     EXPECT_TRUE(after.pixels == before.pixels) << "screen 0 changed";
     // Screen 1 is claimed: a second zu5 there ends at once.
-    ChildProcess again({ ZU5_PROGRAM, "/s" }, ProgramOnScreen(server, 1));
+    ChildProcess again({ Zu5Program(), "/s" }, ProgramOnScreen(server, 1));
     EXPECT_EQ(again.WaitForExit(sceneShowingTime), 0);
     EXPECT_NE(again.Errors().find("already running"), std::string::npos) << again.Errors();
     ASSERT_EQ(RunTool({ ZU5_XDOTOOL, "key", "a" }, OnScreen(server, 1), output), 0);
     EXPECT_EQ(second.WaitForExit(inputEndingTime), 0) << second.Errors();
 
     // Screen 0 was never claimed: a zu5 there starts and shows its scene.
-    ChildProcess first({ ZU5_PROGRAM, "/s" }, ProgramOnScreen(server, 0));
+    ChildProcess first({ Zu5Program(), "/s" }, ProgramOnScreen(server, 0));
     ASSERT_TRUE(first.Started());
     EXPECT_TRUE(SceneOnScreen(server, 0, first));
 }

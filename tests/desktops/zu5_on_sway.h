@@ -1,5 +1,4 @@
-// zu5 started in a headless sway session, natively or through its Xwayland, and what its outputs show. For the
-// tests that define ZU5_PROGRAM.
+// zu5 started in a headless sway session, natively or through its Xwayland, and what its outputs show.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include "tests/desktops/sway_session.h"
 #include "tests/linux/child_process.h"
 #include "tests/linux/test_times.h"
+#include "tests/linux/tested_program.h"
 
 enum class Path { wayland, xwayland };
 
@@ -21,7 +21,7 @@ public:
         : session_(session)
         , path_(path)
     {
-        program_ = installed.empty() ? session.Install(ZU5_PROGRAM) : installed;
+        program_ = installed.empty() ? session.Install(Zu5Program()) : installed;
     }
 
     const std::string& Program() const { return program_; }

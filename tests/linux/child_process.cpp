@@ -1,5 +1,6 @@
 // Starting, waiting for and ending the screen tests' child processes, and reading back what they wrote.
 #include "tests/linux/child_process.h"
+#include "tests/linux/tested_program.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -146,11 +147,9 @@ std::optional<int> RunTool(const std::vector<std::string>& argv, const Environme
 
 EnvironmentChanges ProgramEnvironment()
 {
-#ifdef ZU5_PROGRAM_PRELOAD
-    return {{"LD_PRELOAD", std::string(ZU5_PROGRAM_PRELOAD)}};
-#else
-    return {};
-#endif
+    if (Zu5Preload().empty())
+        return {};
+    return {{"LD_PRELOAD", Zu5Preload()}};
 }
 
 std::vector<pid_t> RunningProcesses()

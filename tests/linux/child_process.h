@@ -44,9 +44,9 @@ private:
 std::optional<int> RunTool(const std::vector<std::string>& argv, const EnvironmentChanges& changes,
                            std::string& output, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-// What our own programs get in their environment besides a test's choices. Under the sanitizers Mesa's driver is
-// preloaded after the sanitizers' runtime: SDL unloads it before the leak check at exit, and what it leaves behind
-// can then no longer be told from our own leaks by the library's name.
+// What zu5 gets in its environment besides a test's choices: a sanitized zu5 has Mesa's driver preloaded after the
+// sanitizers' runtime (tests/linux/tested_program.h): SDL unloads it before the leak check at exit, and what it leaves
+// behind could then no longer be told from our own leaks by the library's name.
 EnvironmentChanges ProgramEnvironment();
 
 // The ids of every process running now, as /proc lists them.

@@ -17,6 +17,7 @@
 #include "tests/linux/child_process.h"
 #include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
+#include "tests/linux/tested_program.h"
 
 using namespace std::chrono_literals;
 
@@ -114,7 +115,7 @@ TEST_P(EndsWithZero, OnASignalBeforeTheDisplayExists)
 {
     SilentServer server;
     ASSERT_FALSE(server.Display().empty()) << "no free display number for the silent server";
-    ChildProcess zu5({ ZU5_PROGRAM, GetParam().argument },
+    ChildProcess zu5({ Zu5Program(), GetParam().argument },
         WithProgramEnvironment({ { "DISPLAY", server.Display() }, { "WAYLAND_DISPLAY", std::nullopt },
             { "XSCREENSAVER_WINDOW", std::nullopt } }));
     ASSERT_TRUE(zu5.Started());
@@ -137,7 +138,7 @@ TEST(EndsWithZero, OnASignalAtOnceAfterTheStart)
 {
     XvfbServer server(640, 480);
     ASSERT_TRUE(server.Running());
-    ChildProcess zu5({ ZU5_PROGRAM, "/s" }, WithProgramEnvironment(server.Environment()));
+    ChildProcess zu5({ Zu5Program(), "/s" }, WithProgramEnvironment(server.Environment()));
     ASSERT_TRUE(zu5.Started());
     const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
     while (!CatchesSignal(zu5.Id(), SIGTERM)) {

@@ -16,6 +16,7 @@
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
+#include "tests/linux/tested_program.h"
 
 // Last, since its macros (None, Bool) would rename what the test framework declares.
 #include <X11/Xlib.h>
@@ -80,7 +81,7 @@ SceneLook ScreenLook(const XvfbServer& server)
 // zu5 as a display hack in `window`, or full screen on its own when `window` is 0.
 std::unique_ptr<ChildProcess> StartZu5(const XvfbServer& server, unsigned long window)
 {
-    std::vector<std::string> argv { ZU5_PROGRAM };
+    std::vector<std::string> argv { Zu5Program() };
     if (window != 0)
         argv.insert(argv.end(), { "--window-id", Hex(window) });
     else
@@ -120,7 +121,7 @@ public:
     // Starts zu5 with the window named by `naming` and, beyond the server's, the environment changes `extra`.
     bool Launch(Naming naming, const EnvironmentChanges& extra = {})
     {
-        std::vector<std::string> argv { ZU5_PROGRAM };
+        std::vector<std::string> argv { Zu5Program() };
         EnvironmentChanges environment = server_.Environment();
         environment.insert(environment.end(), extra.begin(), extra.end());
         // A host gives the id in hex or in decimal; each naming takes one of them.
@@ -324,7 +325,7 @@ TEST(RootWindow, ShowsTheSceneScaledToTheScreen)
     ASSERT_TRUE(server.Running());
     WindowWatch watch(server);
     ASSERT_TRUE(watch.Connected());
-    ChildProcess program({ ZU5_PROGRAM, "-root" }, server.Environment());
+    ChildProcess program({ Zu5Program(), "-root" }, server.Environment());
     std::string why;
     ASSERT_TRUE(
         WaitForMovingScene(ScreenLook(server), program, std::chrono::steady_clock::now() + sceneShowingTime, why))
@@ -356,7 +357,7 @@ TEST_P(RefusesBadTarget, WithExitCodeOneAndAMessage)
     ASSERT_TRUE(server.Running());
     WindowWatch watch(server);
     ASSERT_TRUE(watch.Connected());
-    std::vector<std::string> argv { ZU5_PROGRAM };
+    std::vector<std::string> argv { Zu5Program() };
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     // The case's changes replace the server's.
     EnvironmentChanges environment = c.environment;
@@ -401,7 +402,7 @@ TEST(RefusesBadTarget, AnInputOnlyWindow)
     XMapWindow(display, window);
     XSync(display, False);
     EnvironmentChanges environment = server.Environment();
-    ChildProcess program({ ZU5_PROGRAM, "--window-id", std::to_string(window) }, environment);
+    ChildProcess program({ Zu5Program(), "--window-id", std::to_string(window) }, environment);
     EXPECT_EQ(program.WaitForExit(sceneShowingTime), 1) << program.Errors();
     EXPECT_NE(program.Errors().find("is an input-only window, which cannot be drawn on"), std::string::npos)
         << program.Errors();

@@ -1,6 +1,7 @@
 // The keyboard guards stand in front of libxkbcommon only where zu5 itself exports them, for SDL's calls to find first:
 // each guarded function must be a defined, exported function of the executable.
 #include <gtest/gtest.h>
+#include "tests/linux/tested_program.h"
 
 #include <cstdio>
 #include <memory>
@@ -30,8 +31,8 @@ std::set<std::string> ExportedFunctions(const std::string& program)
 
 TEST(KeyboardGuards, ZuExportsEveryFunctionItGuards)
 {
-    const std::set<std::string> exported = ExportedFunctions(ZU5_PROGRAM);
-    ASSERT_FALSE(exported.empty()) << "nm read no exported functions from " << ZU5_PROGRAM;
+    const std::set<std::string> exported = ExportedFunctions(Zu5Program());
+    ASSERT_FALSE(exported.empty()) << "nm read no exported functions from " << Zu5Program();
     for (const char* guarded : { ZU5_GUARDED_FUNCTIONS })
         EXPECT_EQ(exported.count(guarded), 1U) << guarded << " is not an exported function of zu5";
 }

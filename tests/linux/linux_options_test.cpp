@@ -16,6 +16,7 @@
 
 #include "tests/linux/child_process.h"
 #include "tests/linux/x_display.h"
+#include "tests/linux/tested_program.h"
 
 using namespace std::chrono_literals;
 
@@ -105,7 +106,7 @@ TEST_P(LinuxOptions, AreAnsweredWithoutOpeningADisplay)
     ASSERT_TRUE(compositor.Listening());
     const std::size_t before = server.Errors().size();
 
-    std::vector<std::string> argv { ZU5_PROGRAM };
+    std::vector<std::string> argv { Zu5Program() };
     argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
     EnvironmentChanges environment = ProgramEnvironment();
     environment.insert(environment.end(),
@@ -116,7 +117,7 @@ TEST_P(LinuxOptions, AreAnsweredWithoutOpeningADisplay)
 
     // A zu5 that does connect (to look for a window that is not there), so that the server has recorded everything
     // before it once its connection shows in the trail.
-    ChildProcess looking({ ZU5_PROGRAM, "--window-id", "0x1" }, environment);
+    ChildProcess looking({ Zu5Program(), "--window-id", "0x1" }, environment);
     ASSERT_TRUE(looking.Started());
     EXPECT_EQ(looking.WaitForExit(20s), 1);
     const std::string lookingId = std::to_string(looking.Id());
@@ -140,7 +141,7 @@ TEST(LinuxOptionsWithoutADisplay, AreAnsweredWithNoLineAboutTheDisplay)
     EnvironmentChanges environment = ProgramEnvironment();
     environment.insert(environment.end(), { { "DISPLAY", std::nullopt }, { "WAYLAND_DISPLAY", std::nullopt } });
     for (const bool help : { true, false }) {
-        ChildProcess zu5({ ZU5_PROGRAM, help ? "--help" : "--version" }, environment);
+        ChildProcess zu5({ Zu5Program(), help ? "--help" : "--version" }, environment);
         ExpectAnswer(zu5, help);
     }
 }

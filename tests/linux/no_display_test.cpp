@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/linux/child_process.h"
+#include "tests/linux/tested_program.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class WithoutADisplay : public testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(WithoutADisplay, TheMessageGoesToStandardErrorAndTheExitCodeIsZero)
 {
-    ChildProcess zu5({ZU5_PROGRAM, "/s"}, GetParam().environment);
+    ChildProcess zu5({Zu5Program(), "/s"}, GetParam().environment);
     ASSERT_TRUE(zu5.Started());
     EXPECT_EQ(zu5.WaitForExit(std::chrono::seconds(20)), 0);
     EXPECT_EQ(zu5.Errors(), "zu5: " + GetParam().reason + "\nZU5: DirectDraw object can not be created!\n");

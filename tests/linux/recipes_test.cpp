@@ -20,6 +20,7 @@
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
+#include "tests/linux/tested_program.h"
 
 using namespace std::chrono_literals;
 
@@ -60,7 +61,7 @@ public:
         zu5 << "#!/bin/sh\nexec env";
         for (const auto& [name, value] : ProgramEnvironment())
             zu5 << (value ? " '" + name + "=" + *value + "'" : " -u " + name);
-        zu5 << " '" << ZU5_PROGRAM << "' \"$@\"\n";
+        zu5 << " '" << Zu5Program() << "' \"$@\"\n";
         zu5.close();
         chmod((path_ + "/bin/zu5").c_str(), 0755);
     }
@@ -95,7 +96,7 @@ bool SceneComes(const XvfbServer& server, const RecipeHome& home, ChildProcess& 
     const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
     auto next = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
-        if (std::chrono::steady_clock::now() >= next && ProgramsOf(home.Path(), ZU5_PROGRAM).empty())
+        if (std::chrono::steady_clock::now() >= next && ProgramsOf(home.Path(), Zu5Program()).empty())
             next = std::chrono::steady_clock::now() + trigger();
         ScreenImage image;
         if (!TakeScreenshot(server, image, why))
@@ -110,7 +111,7 @@ bool SceneComes(const XvfbServer& server, const RecipeHome& home, ChildProcess& 
             return false;
         }
     }
-    why += "; zu5 runs " + std::to_string(ProgramsOf(home.Path(), ZU5_PROGRAM).size()) + " times; the recipe's errors: " +
+    why += "; zu5 runs " + std::to_string(ProgramsOf(home.Path(), Zu5Program()).size()) + " times; the recipe's errors: " +
            recipe.Errors();
     return false;
 }
@@ -118,12 +119,12 @@ bool SceneComes(const XvfbServer& server, const RecipeHome& home, ChildProcess& 
 // A key ends the zu5 that the recipe started.
 void ExpectAKeyEndsIt(const XvfbServer& server, const RecipeHome& home)
 {
-    ASSERT_EQ(ProgramsOf(home.Path(), ZU5_PROGRAM).size(), 1u);
+    ASSERT_EQ(ProgramsOf(home.Path(), Zu5Program()).size(), 1u);
     ASSERT_TRUE(Xdotool(server, { "key", "a" }));
     const auto deadline = std::chrono::steady_clock::now() + endingTimeout;
-    while (!ProgramsOf(home.Path(), ZU5_PROGRAM).empty() && std::chrono::steady_clock::now() < deadline)
+    while (!ProgramsOf(home.Path(), Zu5Program()).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(ProgramsOf(home.Path(), ZU5_PROGRAM).empty()) << "zu5 still runs after a key";
+    EXPECT_TRUE(ProgramsOf(home.Path(), Zu5Program()).empty()) << "zu5 still runs after a key";
 }
 
 TEST(ReadmeRecipes, XbindkeysStartsItOnItsShortcut)

@@ -15,6 +15,7 @@
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
+#include "tests/linux/tested_program.h"
 
 using namespace std::chrono_literals;
 
@@ -42,7 +43,7 @@ public:
     // Starts zu5 with `arguments` and, beyond the server's, the environment changes `extra`.
     bool Launch(const std::vector<std::string>& arguments, const EnvironmentChanges& extra = {})
     {
-        std::vector<std::string> argv { ZU5_PROGRAM };
+        std::vector<std::string> argv { Zu5Program() };
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         EnvironmentChanges environment = server_.Environment();
         const EnvironmentChanges program = ProgramEnvironment();

@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include "tests/linux/tested_program.h"
+
 // A program started on a test's own X server shows its scene within this: the server, SDL, the window manager's
 // placing and the first frames.
 inline constexpr std::chrono::seconds sceneShowingTime { 20 };
@@ -17,11 +19,7 @@ inline constexpr std::chrono::seconds endingTimeout { 5 };
 // zu5 ends within this once the user's key, click or jump has reached the server: within a frame of hearing of it,
 // clean-up included, well inside a second. Built with the sanitizers, the leak check at exit scans every allocation
 // still held, Mesa's among them, and that alone takes about a second on an idle machine.
-#ifdef ZU5_SANITIZED
-inline constexpr std::chrono::milliseconds inputEndingTime { 3000 };
-#else
-inline constexpr std::chrono::milliseconds inputEndingTime { 1000 };
-#endif
+inline const std::chrono::milliseconds inputEndingTime { Zu5Sanitized() ? 3000 : 1000 };
 
 // zu5 has surely heard, within this, input that reached the server: many frames, on a loaded machine. One that has
 // not begun to end by then was not ended by it (its ending is then watched for with inputEndingTime, which holds the

@@ -19,6 +19,7 @@
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
+#include "tests/linux/tested_program.h"
 
 using namespace std::chrono_literals;
 
@@ -31,7 +32,7 @@ std::unique_ptr<ChildProcess> StartZu5(const XvfbServer& server, const Environme
     const EnvironmentChanges program = ProgramEnvironment();
     environment.insert(environment.end(), program.begin(), program.end());
     environment.insert(environment.end(), extra.begin(), extra.end());
-    return std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_PROGRAM, "/s" }, environment);
+    return std::make_unique<ChildProcess>(std::vector<std::string> { Zu5Program(), "/s" }, environment);
 }
 
 // Waits until the 640 x 480 screen (`screen` after the display's number, as in DISPLAY: none for the first) shows a
@@ -127,7 +128,7 @@ TEST(ARunByHand, EndsCleanOnTheSignal)
 {
     XvfbServer server(640, 480);
     ASSERT_TRUE(server.Running());
-    ChildProcess zu5({ ZU5_PROGRAM, "/s" }, server.Environment());
+    ChildProcess zu5({ Zu5Program(), "/s" }, server.Environment());
     ASSERT_TRUE(SceneShown(server, zu5));
     ASSERT_EQ(kill(zu5.Id(), SIGTERM), 0);
     EXPECT_EQ(zu5.WaitForExit(endingTimeout), 0) << zu5.Errors();
@@ -240,7 +241,7 @@ TEST(SecondStart, IsRefusedOnlyOnTheScreenThatDisplayNames)
                 change.second = server.Display() + ".1";
         const EnvironmentChanges program = ProgramEnvironment();
         environment.insert(environment.end(), program.begin(), program.end());
-        return std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_PROGRAM, "/s" }, environment);
+        return std::make_unique<ChildProcess>(std::vector<std::string> { Zu5Program(), "/s" }, environment);
     };
     auto first = startOnSecondScreen();
     ASSERT_TRUE(SceneShown(server, *first, ".1"));
@@ -347,7 +348,7 @@ TEST(UnusableDisplay, IsNamedForWhatItIs)
                 change.second = server.Display() + c.screen;
         const EnvironmentChanges program = ProgramEnvironment();
         environment.insert(environment.end(), program.begin(), program.end());
-        auto zu5 = std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_PROGRAM, "/s" }, environment);
+        auto zu5 = std::make_unique<ChildProcess>(std::vector<std::string> { Zu5Program(), "/s" }, environment);
         const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
         while (zu5->Errors().find(c.message) == std::string::npos && std::chrono::steady_clock::now() < deadline
             && !zu5->WaitForExit(20ms)) { }

@@ -23,6 +23,7 @@
 #include "tests/linux/test_times.h"
 #include "tests/linux/x_display.h"
 #include "tests/linux/xinerama_server.h"
+#include "tests/linux/tested_program.h"
 
 using namespace std::chrono_literals;
 
@@ -52,7 +53,7 @@ public:
             return;
         path_ = pattern;
         program_ = path_ + "/zu5";
-        std::filesystem::copy_file(ZU5_PROGRAM, program_);
+        std::filesystem::copy_file(Zu5Program(), program_);
         std::ofstream settings(path_ + "/.xscreensaver");
         if (readmeSettings.empty())
             settings << "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
