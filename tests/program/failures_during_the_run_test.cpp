@@ -219,12 +219,17 @@ TEST(FailuresDuringTheRun, SkippedWaveStepsLagForTheRestOfTheRun)
             PaletteColours last {};
             compat::SetPresentHook([&](const compat::Frame& shown) {
                 states.push_back({ transitionActive, waveAmplitude, waveShrinking });
-                std::vector<BYTE> pixels(640 * 480);
-                for (int row = 0; row < 480; ++row)
-                    std::copy_n(shown.pixels + row * shown.pitch, 640, pixels.begin() + row * 640);
-                if (skipFrames.count(shown.number) && pixels != previous)
-                    notRepeated.push_back(shown.number);
-                previous = std::move(pixels);
+                // Only the skipped frames and those just before them are compared.
+                const bool skipped = skipFrames.count(shown.number) != 0;
+                const bool beforeASkip = skipFrames.count(shown.number + 1) != 0;
+                if (skipped || beforeASkip) {
+                    std::vector<BYTE> pixels(640 * 480);
+                    for (int row = 0; row < 480; ++row)
+                        std::copy_n(shown.pixels + row * shown.pitch, 640, pixels.begin() + row * 640);
+                    if (skipped && pixels != previous)
+                        notRepeated.push_back(shown.number);
+                    previous = std::move(pixels);
+                }
                 (shown.number == 0 ? loaded : last) = ColoursOf(shown.palette);
             });
             ExpectCleanEnd(RunProgram("/s", frames));
