@@ -75,9 +75,12 @@ int FileInPlace::Create(std::string& error)
     }
     temporary_ = name.data();
     if (exists) {
-        // A file written again stays the file it was: its owner's, with its permissions.
-        if (existing.st_uid != geteuid() || existing.st_gid != getegid())
-            (void)fchown(file, existing.st_uid, existing.st_gid);
+        // A file written again stays the file it was: its owner's, with its permissions. Where we may not give it
+        // away, it becomes ours, as with any program that writes a file anew.
+        const bool othersFile = existing.st_uid != geteuid() || existing.st_gid != getegid();
+        if (othersFile && fchown(file, existing.st_uid, existing.st_gid) != 0) {
+            // Ours, then.
+        }
         fchmod(file, existing.st_mode & 07777);
     } else {
         // mkstemp makes the file private; a new frame gets the permissions any new file would.
