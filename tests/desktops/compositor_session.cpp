@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -32,8 +33,7 @@ bool CompositorSession::MakeHome(const std::string& compositor)
     EnvironmentChanges environment = CompositorEnvironment();
     environment.pop_back();
     bus_ = std::make_unique<ChildProcess>(
-        std::vector<std::string> { ZU5_DBUS_DAEMON, "--session", "--nofork", "--address=" + busAddress_ },
-        environment);
+        std::vector<std::string> { ZU5_DBUS_DAEMON, "--session", "--nofork", "--address=" + busAddress_ }, environment);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!std::filesystem::exists(directory_ + "/bus")) {
         if (std::chrono::steady_clock::now() > deadline || bus_->WaitForExit(20ms)) {
@@ -59,17 +59,28 @@ EnvironmentChanges CompositorSession::Environment(bool x) const
         { "XAUTHORITY", x && !xAuthority_.empty() ? std::optional(xAuthority_) : std::nullopt } };
 }
 
-bool CompositorSession::XWindowShown(const std::string& name, std::chrono::steady_clock::time_point deadline)
+bool CompositorSession::XWindowShown(
+    const std::string& name, std::chrono::steady_clock::time_point deadline, std::string& why)
 {
     do {
         std::string output;
-        if (RunTool({ ZU5_XDOTOOL, "search", "--onlyvisible", "--name", "^" + name + "$" }, Environment(true), output)
-                == 0
-            && !output.empty())
+        const std::optional<int> found = RunTool(
+            { ZU5_XDOTOOL, "search", "--onlyvisible", "--name", "^" + name + "$" }, Environment(true), output);
+        if (found == 0 && !output.empty())
             return true;
+        why = found ? "xdotool's search ended with " + std::to_string(*found) : "xdotool's search did not end";
         std::this_thread::sleep_for(100ms);
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
+}
+
+std::string CompositorSession::LastErrors() const
+{
+    if (!compositor_)
+        return {};
+    const std::string errors = compositor_->Errors();
+    constexpr std::size_t kept = 2000;
+    return errors.size() > kept ? errors.substr(errors.size() - kept) : errors;
 }
 
 bool CompositorSession::XWindowImage(const std::string& name, ScreenImage& image, std::string& why)

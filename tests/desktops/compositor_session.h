@@ -26,6 +26,8 @@ public:
 
     bool Ready() const { return problem_.empty(); }
     const std::string& Problem() const { return problem_; }
+    // The end of what the compositor has written on standard error, for a failure's message.
+    std::string LastErrors() const;
 
     // For the session's clients: its runtime directory and Wayland display, and with `x` Xwayland's display.
     EnvironmentChanges Environment(bool x) const;
@@ -38,8 +40,8 @@ public:
     // The pointer to (x, y) of the plane of monitors.
     virtual bool Place(int x, int y) = 0;
 
-    // Whether a window named `name` is shown on Xwayland, by `deadline`.
-    bool XWindowShown(const std::string& name, std::chrono::steady_clock::time_point deadline);
+    // Whether a window named `name` is shown on Xwayland, by `deadline`; else in `why` what the last look found.
+    bool XWindowShown(const std::string& name, std::chrono::steady_clock::time_point deadline, std::string& why);
     // What the shown window named `name` on Xwayland holds, taken off the window itself (Xwayland's root has no
     // picture of its own); false with `why`.
     bool XWindowImage(const std::string& name, ScreenImage& image, std::string& why);
@@ -68,4 +70,4 @@ constexpr std::uint32_t a = 30;
 constexpr std::uint32_t f10 = 68;
 constexpr std::uint32_t leftSuper = 125;
 constexpr std::uint32_t buttonLeft = 0x110;
-}
+} // namespace evdev

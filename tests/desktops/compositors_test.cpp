@@ -57,20 +57,29 @@ class OnCompositor : public testing::TestWithParam<Case> { };
 
 // Whether zu5 has its window up and the keyboard: through Xwayland its X window shows, natively the compositor's
 // keyboard focus is in the protocol log.
-bool WindowUp(CompositorSession& session, ChildProcess& zu5, Path path)
+testing::AssertionResult WindowUp(CompositorSession& session, ChildProcess& zu5, Path path)
 {
     const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
-    if (path == Path::xwayland)
-        return session.XWindowShown("ZU5", deadline);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string log = zu5.Errors();
-        const std::size_t at = log.find("wl_keyboard@");
-        if (at != std::string::npos && log.find(".enter(", at) != std::string::npos)
-            return true;
-        if (zu5.WaitForExit(100ms))
-            return false;
+    std::string why;
+    if (path == Path::xwayland) {
+        if (session.XWindowShown("ZU5", deadline, why))
+            return testing::AssertionSuccess();
+    } else {
+        why = "its log shows no keyboard focus";
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string log = zu5.Errors();
+            const std::size_t at = log.find("wl_keyboard@");
+            if (at != std::string::npos && log.find(".enter(", at) != std::string::npos)
+                return testing::AssertionSuccess();
+            if (zu5.WaitForExit(100ms))
+                break;
+        }
     }
-    return false;
+    const std::string errors = zu5.Errors();
+    return testing::AssertionFailure() << "no window (" << why << "); exit " << zu5.WaitForExit(0ms).value_or(-1)
+                                       << "; zu5's last errors: "
+                                       << errors.substr(errors.size() > 2000 ? errors.size() - 2000 : 0)
+                                       << "; the compositor's: " << session.LastErrors();
 }
 
 // A picture of the monitors side by side from the left.
@@ -127,15 +136,18 @@ std::string BufferOfEveryOutput(const std::string& log, int monitors)
         int w = 0, h = 0;
         if (!sent && std::sscanf(text, "wl_output@%u.mode(%u, %d, %d,", &a, &b, &w, &h) == 4 && (b & 1) != 0)
             outputSize[a] = { w, h };
-        else if (sent && std::sscanf(text, "xdg_wm_base@%*u.get_xdg_surface(new id xdg_surface@%u, wl_surface@%u)", &a, &b) == 2)
+        else if (sent
+            && std::sscanf(text, "xdg_wm_base@%*u.get_xdg_surface(new id xdg_surface@%u, wl_surface@%u)", &a, &b) == 2)
             surfaceOf[a] = b;
         else if (sent && std::sscanf(text, "xdg_surface@%u.get_toplevel(new id xdg_toplevel@%u)", &a, &b) == 2)
             xdgOf[b] = a;
         else if (sent && std::sscanf(text, "xdg_toplevel@%u.set_fullscreen(wl_output@%u)", &a, &b) == 2)
             outputOf[a] = b;
-        else if (sent && std::sscanf(text, "wl_shm_pool@%*u.create_buffer(new id wl_buffer@%u, %*d, %d, %d,", &a, &w, &h) == 3)
+        else if (sent
+            && std::sscanf(text, "wl_shm_pool@%*u.create_buffer(new id wl_buffer@%u, %*d, %d, %d,", &a, &w, &h) == 3)
             bufferSize[a] = { w, h };
-        else if (sent && std::sscanf(text, "wl_surface@%u.attach(wl_buffer@%u,", &a, &b) == 2 && bufferSize.count(b) != 0)
+        else if (sent && std::sscanf(text, "wl_surface@%u.attach(wl_buffer@%u,", &a, &b) == 2
+            && bufferSize.count(b) != 0)
             surfaceBuffer[a] = bufferSize[b];
     }
     if (static_cast<int>(outputSize.size()) != monitors)
@@ -157,8 +169,8 @@ std::string BufferOfEveryOutput(const std::string& log, int monitors)
             }
         }
         if (!shown.empty())
-            return "output " + std::to_string(output) + " of " + std::to_string(size.first) + "x" + std::to_string(size.second)
-                + ": " + shown;
+            return "output " + std::to_string(output) + " of " + std::to_string(size.first) + "x"
+                + std::to_string(size.second) + ": " + shown;
     }
     return "";
 }
@@ -234,7 +246,7 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
     {
         ChildProcess first({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, each.path));
         ASSERT_TRUE(first.Started());
-        ASSERT_TRUE(WindowUp(session, first, each.path)) << "no window; exit " << first.WaitForExit(0ms).value_or(-1);
+        ASSERT_TRUE(WindowUp(session, first, each.path));
         std::optional<int> exit;
         const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
         while (!exit && std::chrono::steady_clock::now() < deadline) {
@@ -252,7 +264,7 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
 
     ChildProcess zu5({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, each.path));
     ASSERT_TRUE(zu5.Started());
-    ASSERT_TRUE(WindowUp(session, zu5, each.path)) << "no window; exit " << zu5.WaitForExit(0ms).value_or(-1);
+    ASSERT_TRUE(WindowUp(session, zu5, each.path));
     // Through Xwayland, off zu5's window, which spans the monitors; natively on kwin, off what it composes; natively on
     // mutter, only the sizes of what zu5 hands it, and that it goes on handing it frames.
     const auto showsTheScene = [&](bool again) {
@@ -310,17 +322,21 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OnCompositor,
-    testing::Values(Case { "MutterXwaylandOneMonitorSuperHeld_Key", Desktop::mutter, Path::xwayland, 1, Held::super, Ending::key },
-        Case { "MutterXwaylandOneMonitorCtrlHeld_Click", Desktop::mutter, Path::xwayland, 1, Held::ctrl, Ending::click },
+    testing::Values(
+        Case { "MutterXwaylandOneMonitorSuperHeld_Key", Desktop::mutter, Path::xwayland, 1, Held::super, Ending::key },
+        Case {
+            "MutterXwaylandOneMonitorCtrlHeld_Click", Desktop::mutter, Path::xwayland, 1, Held::ctrl, Ending::click },
         Case { "MutterXwaylandOneMonitor_Jump", Desktop::mutter, Path::xwayland, 1, Held::none, Ending::jump },
         Case { "MutterXwaylandTwoMonitors_Key", Desktop::mutter, Path::xwayland, 2, Held::none, Ending::key },
-        Case { "MutterXwaylandTwoMonitorsSuperHeld_Click", Desktop::mutter, Path::xwayland, 2, Held::super, Ending::click },
+        Case { "MutterXwaylandTwoMonitorsSuperHeld_Click", Desktop::mutter, Path::xwayland, 2, Held::super,
+            Ending::click },
         Case { "MutterXwaylandTwoMonitorsCtrlHeld_Jump", Desktop::mutter, Path::xwayland, 2, Held::ctrl, Ending::jump },
         Case { "MutterWaylandOneMonitorSuperHeld_Key", Desktop::mutter, Path::wayland, 1, Held::super, Ending::key },
         Case { "MutterWaylandOneMonitorCtrlHeld_Click", Desktop::mutter, Path::wayland, 1, Held::ctrl, Ending::click },
         Case { "MutterWaylandOneMonitor_Jump", Desktop::mutter, Path::wayland, 1, Held::none, Ending::jump },
         Case { "MutterWaylandTwoMonitors_Key", Desktop::mutter, Path::wayland, 2, Held::none, Ending::key },
-        Case { "MutterWaylandTwoMonitorsSuperHeld_Click", Desktop::mutter, Path::wayland, 2, Held::super, Ending::click },
+        Case {
+            "MutterWaylandTwoMonitorsSuperHeld_Click", Desktop::mutter, Path::wayland, 2, Held::super, Ending::click },
         Case { "MutterWaylandTwoMonitorsCtrlHeld_Jump", Desktop::mutter, Path::wayland, 2, Held::ctrl, Ending::jump },
         Case { "KwinXwaylandOneMonitorSuperHeld_Key", Desktop::kwin, Path::xwayland, 1, Held::super, Ending::key },
         Case { "KwinXwaylandOneMonitorCtrlHeld_Click", Desktop::kwin, Path::xwayland, 1, Held::ctrl, Ending::click },
