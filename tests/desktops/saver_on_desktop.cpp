@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "tests/linux/scene_on_screen.h"
@@ -20,6 +21,16 @@ bool SaverOnDesktop::Launch(const std::vector<std::string>& arguments, const Env
     program_ = std::make_unique<ChildProcess>(argv, environment);
     return program_->Started();
 }
+
+namespace {
+
+// The path rows of the two small spheres that tell a frame of the scene.
+std::string Rows(const std::pair<int, int>& rows)
+{
+    return std::to_string(rows.first) + " and " + std::to_string(rows.second);
+}
+
+} // namespace
 
 std::optional<std::vector<std::pair<int, int>>> SaverOnDesktop::Look(bool renderer, std::string& why) const
 {
@@ -39,7 +50,8 @@ std::optional<std::vector<std::pair<int, int>>> SaverOnDesktop::Look(bool render
         }
         // One program draws them all, each present to every monitor.
         if (!shown.empty() && *rows != shown.front()) {
-            why = "monitor " + std::to_string(i) + " shows another frame than monitor 0";
+            why = "monitor " + std::to_string(i) + " shows another frame than monitor 0 (its spheres on path rows "
+                + Rows(*rows) + " against " + Rows(shown.front()) + ")";
             return std::nullopt;
         }
         shown.push_back(*rows);
