@@ -106,6 +106,9 @@ TEST_P(OnTheDesktop, EveryMonitorShowsTheFrameAndOnlyTheUsersInputEndsIt)
 const std::vector<ScreenRect> sideBySide { { 0, 0, 1280, 1024 }, { 1280, 0, 1280, 1024 } };
 const std::vector<ScreenRect> aboveEachOther { { 0, 0, 1024, 768 }, { 0, 768, 1024, 768 } };
 const std::vector<ScreenRect> wideBesideSquare { { 0, 0, 1920, 1080 }, { 1920, 0, 1280, 1024 } };
+// A laptop's 1280 x 800 beside a wide monitor: the server cannot sample the picture's 1066 columns there as the fit
+// does, so zu5 draws this layout into its window's surface itself.
+const std::vector<ScreenRect> laptopBesideWide { { 0, 0, 1280, 800 }, { 1280, 0, 1920, 1080 } };
 
 std::vector<RunCase> Runs()
 {
@@ -123,6 +126,7 @@ std::vector<RunCase> Runs()
         { "AboveEachOtherOpenbox", 1024, 1536, aboveEachOther, WindowManager::openbox },
         { "WideBesideSquare", 3200, 1080, wideBesideSquare, WindowManager::none },
         { "WideBesideSquareXfwm4", 3200, 1080, wideBesideSquare, WindowManager::xfwm4 },
+        { "LaptopBesideWide", 3200, 1080, laptopBesideWide, WindowManager::none },
         { "XineramaHeads", 2560, 1024, sideBySide, WindowManager::none, true },
         { "XineramaHeadsOpenbox", 2560, 1024, sideBySide, WindowManager::openbox, true },
         { "WideBesideSquareThroughOpenGL", 3200, 1080, wideBesideSquare, WindowManager::none, false, true },
