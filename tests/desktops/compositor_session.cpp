@@ -78,9 +78,7 @@ std::string CompositorSession::LastErrors() const
 {
     if (!compositor_)
         return {};
-    const std::string errors = compositor_->Errors();
-    constexpr std::size_t kept = 2000;
-    return errors.size() > kept ? errors.substr(errors.size() - kept) : errors;
+    return LastOf(compositor_->Errors());
 }
 
 bool CompositorSession::XWindowImage(const std::string& name, ScreenImage& image, std::string& why)

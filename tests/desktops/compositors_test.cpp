@@ -75,10 +75,8 @@ testing::AssertionResult WindowUp(CompositorSession& session, ChildProcess& zu5,
                 break;
         }
     }
-    const std::string errors = zu5.Errors();
     return testing::AssertionFailure() << "no window (" << why << "); exit " << zu5.WaitForExit(0ms).value_or(-1)
-                                       << "; zu5's last errors: "
-                                       << errors.substr(errors.size() > 2000 ? errors.size() - 2000 : 0)
+                                       << "; zu5's last errors: " << LastOf(zu5.Errors())
                                        << "; the compositor's: " << session.LastErrors();
 }
 

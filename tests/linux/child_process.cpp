@@ -152,6 +152,11 @@ EnvironmentChanges ProgramEnvironment()
     return {{"LD_PRELOAD", Zu5Preload()}};
 }
 
+std::string LastOf(const std::string& written, std::size_t kept)
+{
+    return written.size() > kept ? written.substr(written.size() - kept) : written;
+}
+
 std::vector<pid_t> RunningProcesses()
 {
     std::vector<pid_t> found;

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,6 +49,9 @@ std::optional<int> RunTool(const std::vector<std::string>& argv, const Environme
 // sanitizers' runtime (tests/linux/tested_program.h): SDL unloads it before the leak check at exit, and what it leaves
 // behind could then no longer be told from our own leaks by the library's name.
 EnvironmentChanges ProgramEnvironment();
+
+// The end of what a program wrote, at most `kept` characters of it, for a failure's message.
+std::string LastOf(const std::string& written, std::size_t kept = 2000);
 
 // The ids of every process running now, as /proc lists them.
 std::vector<pid_t> RunningProcesses();
