@@ -30,6 +30,9 @@ namespace compat {
 
 // Queues a message for the program's window (the first created that still exists), as input; dropped if there is none.
 void PostInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
+// Queues a WM_MOUSEMOVE as the system's input queue does: one still waiting at the queue's end takes the new position
+// instead, so the program hears at most one move each time it reads its queue, with the latest position.
+void PostPointerMove(WPARAM wParam, LPARAM lParam);
 
 } // namespace compat
 

@@ -122,6 +122,16 @@ void PostInputMessage(UINT message, WPARAM wParam, LPARAM lParam)
         queue.push_back(MakeMessage(target, message, wParam, lParam));
 }
 
+void PostPointerMove(WPARAM wParam, LPARAM lParam)
+{
+    HWND target = ProgramWindow();
+    if (target != nullptr && !queue.empty() && queue.back().hwnd == target && queue.back().message == WM_MOUSEMOVE) {
+        queue.back() = MakeMessage(target, WM_MOUSEMOVE, wParam, lParam);
+        return;
+    }
+    PostInputMessage(WM_MOUSEMOVE, wParam, lParam);
+}
+
 void ResetWindows()
 {
     classes.clear();

@@ -1,5 +1,5 @@
 // Held keys and their autorepeat kept from ending the program, and pointer positions continued across the jumps that
-// the window's own showing, focus and moves make and those between the pictures of two monitors.
+// the window's own showing, focus and moves make.
 #include "compat/sdl/input_gate.h"
 
 namespace sdl {
@@ -114,7 +114,7 @@ bool InputGate::AdmitKey(const SDL_KeyboardEvent& key)
     return !heldScancodes_.test(code);
 }
 
-bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
+bool InputGate::Admit(SDL_Event& event)
 {
     const bool entering = entering_;
     entering_ = false;
@@ -123,7 +123,6 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
     case SDL_KEYUP:
         return AdmitKey(event.key);
     case SDL_MOUSEMOTION:
-        ToPicture(event.motion.x, event.motion.y, layout);
         if (server_ == Server::wayland) {
             // The position the pointer entered with is measured, across a seam too; the first motion after the
             // window came up or changed is where the pointer really is.
@@ -156,7 +155,6 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        ToPicture(event.button.x, event.button.y, layout);
         Place(event.button.x, event.button.y);
         return true;
     case SDL_WINDOWEVENT:
@@ -192,10 +190,8 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             int x = 0, y = 0;
-            if (placed_ && query_ && query_(x, y)) {
-                ToPicture(x, y, layout);
+            if (placed_ && query_ && query_(x, y))
                 Rebase(x, y);
-            }
             if (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 settling_ = true;
                 settledBy_ = event.window.timestamp + settleTime;
@@ -213,27 +209,6 @@ bool InputGate::Admit(SDL_Event& event, const MonitorLayout& layout)
     }
 }
 
-void InputGate::ToPicture(int& x, int& y, const MonitorLayout& layout)
-{
-    const int windowX = x;
-    const int windowY = y;
-    const std::size_t monitor = layout.MonitorAt(x, y);
-    layout.ToPicture(x, y);
-    // The pictures' coordinates jump at a seam between monitors, however little the pointer moved across it; the
-    // distance it moved is measured in the picture pixels of the monitor it left.
-    if (placed_ && followed_ && generation_ == layout.Generation() && monitor != monitor_) {
-        const float scale = layout.Monitors()[monitor_].fit.Scale();
-        Rebase(x, y);
-        offsetX_ += static_cast<int>((windowX - windowX_) / scale);
-        offsetY_ += static_cast<int>((windowY - windowY_) / scale);
-    }
-    followed_ = true;
-    generation_ = layout.Generation();
-    monitor_ = monitor;
-    windowX_ = windowX;
-    windowY_ = windowY;
-}
-
 void InputGate::Anchor(int x, int y)
 {
     placed_ = true;
@@ -241,12 +216,6 @@ void InputGate::Anchor(int x, int y)
     lastY_ = y;
     offsetX_ = 0;
     offsetY_ = 0;
-}
-
-void InputGate::Anchor(int& x, int& y, const MonitorLayout& layout)
-{
-    ToPicture(x, y, layout);
-    Anchor(x, y);
 }
 
 void InputGate::Rebase(int x, int y)

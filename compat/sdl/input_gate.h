@@ -1,6 +1,5 @@
 // Which of SDL's input events are the user's doing: keys already down when the window takes the keyboard, and
-// pointer positions that the window's mapping, focus and moves produce, and the jumps between monitors' pictures, are
-// not.
+// pointer positions that the window's mapping, focus and moves produce, are not.
 #ifndef ZU5_COMPAT_SDL_INPUT_GATE_H
 #define ZU5_COMPAT_SDL_INPUT_GATE_H
 
@@ -8,8 +7,6 @@
 
 #include <bitset>
 #include <functional>
-
-#include "compat/sdl/present/monitor_layout.h"
 
 namespace sdl {
 
@@ -47,9 +44,9 @@ public:
     // Whether SDL's event is passed on as a message. SDL reports keys it finds down at focus as presses; only a press
     // that the server reported of a key not held counts (on Wayland: none of the presses SDL makes with the focus,
     // nor a key of those until its release). The positions of motion and buttons, window coordinates from
-    // SDL, become picture coordinates through `layout` and then `Place`'s; the window's showing, focus, moves and the
-    // pointer's entering it make the next position no move.
-    bool Admit(SDL_Event& event, const MonitorLayout& layout);
+    // SDL (on Wayland, the outputs' plane's), become `Place`'s; the window's showing, focus, moves and the pointer's
+    // entering it make the next position no move.
+    bool Admit(SDL_Event& event);
 
     // The keys down now, as the server has them; false when that cannot be told.
     using KeysQuery = std::function<bool(Keys& down)>;
@@ -62,11 +59,8 @@ public:
     using PointerQuery = std::function<bool(int& x, int& y)>;
     void QueryPointerWith(PointerQuery query) { query_ = std::move(query); }
 
-    // The program's first position: where the pointer really is when the window is shown, in picture coordinates.
+    // The program's first position: where the pointer really is when the window is shown.
     void Anchor(int x, int y);
-    // The same from (x, y) in window coordinates, which become picture coordinates through `layout`: a position on
-    // another monitor next is measured from it.
-    void Anchor(int& x, int& y, const MonitorLayout& layout);
     // The pointer really is at (x, y), which continues from the last position given, whatever lies between.
     void Rebase(int x, int y);
     // The monitors changed under the window at `now`: the first position in the settle time is the server's, taken
@@ -79,16 +73,15 @@ public:
     // in that time is taken as the correction; a user's move is many, and the next one still counts.
     // Through Xwayland the first position after showing or focus is taken as the correction whenever it comes.
     static constexpr Uint32 settleTime = 1500;
-    // A position in picture coordinates as the program hears it: the same distances as the pointer moves, except
-    // across a discontinuity, which is left out.
+    // A position as the program hears it. The pointer's own pixels, not the picture's: a hand moves the pointer as
+    // many of them whatever the monitor's size, as it moves it as many of the screen's pixels on Windows, where the
+    // screen is the picture. So the program's 20 pixels are as far on a 4K monitor as at 640 x 480. The same
+    // distances as the pointer moves, except across a discontinuity, which is left out.
     void Place(int& x, int& y);
 
 private:
     bool AdmitKey(const SDL_KeyboardEvent& key);
     void ResolveRelease();
-    // (x, y) from window coordinates into the picture of the monitor it lies on; a position on another monitor than
-    // the last one continues from the last position by the pointer's real displacement.
-    void ToPicture(int& x, int& y, const MonitorLayout& layout);
 
     Server server_ = Server::x11;
     Keys held_;
@@ -123,12 +116,6 @@ private:
     int lastY_ = 0;
     int offsetX_ = 0;
     int offsetY_ = 0;
-    // The last position in window coordinates, the monitor it lay on and the layout's generation then.
-    bool followed_ = false;
-    unsigned generation_ = 0;
-    std::size_t monitor_ = 0;
-    int windowX_ = 0;
-    int windowY_ = 0;
 };
 
 } // namespace sdl

@@ -327,7 +327,10 @@ void PumpInput()
         // means that the screen was taken from it.
         if (message.message == WM_ACTIVATEAPP && sdl::OnHostWindow())
             continue;
-        compat::PostInputMessage(message.message, message.wParam, message.lParam);
+        if (message.message == WM_MOUSEMOVE)
+            compat::PostPointerMove(message.wParam, message.lParam);
+        else
+            compat::PostInputMessage(message.message, message.wParam, message.lParam);
     }
     output.gate.EndBatch(SDL_GetTicks());
     // A host that takes its window away has ended the hack, as its SIGTERM would have.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "compat/backend.h"
 #include "tests/compat/compat_test_support.h"
 
 using ::testing::ElementsAre;
@@ -159,6 +160,42 @@ TEST_F(WindowTest, InputQueuedForAWindowDiesWithIt)
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
     DestroyWindow(window);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+namespace {
+
+// x in the low 16 bits, y in the high 16 bits; the left button's flag of a mouse message's wParam.
+LPARAM At(int x, int y)
+{
+    return static_cast<LPARAM>(static_cast<DWORD>(y) << 16 | static_cast<DWORD>(x));
+}
+constexpr WPARAM leftButton = 0x0001;
+
+} // namespace
+
+// As in the system's input queue: the moves that come before the program reads its queue reach it as one, with the
+// latest position, unless something else came between them; a move read is never changed.
+TEST_F(WindowTest, PointerMovesWaitingAtTheQueuesEndBecomeOne)
+{
+    Register("ZU5", Recorder);
+    HWND window = Create("ZU5", "ZU5");
+    compat::PostPointerMove(0, At(10, 10));
+    compat::PostPointerMove(0, At(25, 12));
+    compat::PostInputMessage(WM_LBUTTONDOWN, leftButton, At(25, 12));
+    compat::PostPointerMove(leftButton, At(30, 12));
+    compat::PostPointerMove(leftButton, At(40, 20));
+    MSG msg;
+    std::vector<Received> taken;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        taken.push_back({msg.hwnd, msg.message, msg.wParam, msg.lParam});
+    compat::PostPointerMove(0, At(41, 20));
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        taken.push_back({msg.hwnd, msg.message, msg.wParam, msg.lParam});
+    EXPECT_THAT(taken,
+        ElementsAre(Received{window, WM_MOUSEMOVE, 0, At(25, 12)},
+            Received{window, WM_LBUTTONDOWN, leftButton, At(25, 12)},
+            Received{window, WM_MOUSEMOVE, leftButton, At(40, 20)},
+            Received{window, WM_MOUSEMOVE, 0, At(41, 20)}));
 }
 
 // The quit message comes once nothing else is waiting, carrying the exit code, and only once.

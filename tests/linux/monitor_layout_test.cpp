@@ -63,48 +63,6 @@ INSTANTIATE_TEST_SUITE_P(Monitors, Layouts,
             { { 0, 0, 640, 480 }, { 640, 0, 640, 480 } } }),
     [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
-TEST(Pointer, IsInThePictureOfTheMonitorItIsOnOrTheNearest)
-{
-    MonitorLayout layout(640, 480);
-    layout.SetMonitors({ { 0, 0, 1920, 1080 }, { 1920, 0, 1280, 1024 } });
-    layout.SetWindow(0, 0, 3200, 1080);
-    struct Case {
-        int x, y, pictureX, pictureY;
-    };
-    for (const Case& c : {
-             Case { 240, 0, 0, 0 }, // the wide monitor's picture corner
-             Case { 0, 0, -106, 0 }, // in its bar, left of the picture
-             Case { 1920, 32, 0, 0 }, // the square one's picture corner
-             Case { 1920 + 1279, 32 + 959, 639, 479 },
-             Case { 2000, 1060, 40, 514 }, // below the square monitor: its nearest
-         }) {
-        int x = c.x, y = c.y;
-        layout.ToPicture(x, y);
-        EXPECT_EQ(x, c.pictureX) << c.x << "," << c.y;
-        EXPECT_EQ(y, c.pictureY) << c.x << "," << c.y;
-    }
-}
-
-TEST(Pointer, LiesOnTheMonitorUnderItOrTheNearest)
-{
-    MonitorLayout layout(640, 480);
-    layout.SetMonitors({ { 100, 0, 1920, 1080 }, { 2020, 0, 1280, 1024 } });
-    layout.SetWindow(100, 0, 3200, 1080);
-    struct Case {
-        int x, y;
-        std::size_t monitor;
-    };
-    for (const Case& c : {
-             Case { 1919, 0, 0 }, // window coordinates: the wide monitor's last column
-             Case { 1920, 0, 1 },
-             Case { 2000, 1079, 1 }, // below the square monitor, nearer it than the wide one
-             Case { -5, 500, 0 },
-         })
-        EXPECT_EQ(layout.MonitorAt(c.x, c.y), c.monitor) << c.x << "," << c.y;
-    EXPECT_FLOAT_EQ(layout.Monitors()[0].fit.Scale(), 2.25f);
-    EXPECT_FLOAT_EQ(layout.Monitors()[1].fit.Scale(), 2);
-}
-
 // A window that the window manager kept to one monitor shows the picture on the monitors it covers, and a window that
 // covers none is its own monitor; nothing is drawn outside it.
 TEST(Window, CoversOnlyTheMonitorsItHoldsWhole)

@@ -215,41 +215,4 @@ TEST(PictureFit, CoversEveryChangeWhenTheyOutnumberItsRectangles)
     EXPECT_EQ(changed, 6 * 4);
 }
 
-struct PointerCase {
-    int windowWidth;
-    int windowHeight;
-    int x;
-    int y;
-    int pictureX;
-    int pictureY;
-};
-
-// As SDL's renderer maps them for a logical size of 640 x 480: from the area's corner, by the scale, cut toward zero.
-TEST(PictureFit, TakesPointerPositionsIntoThePicture)
-{
-    const PointerCase cases[] = {
-        { 640, 480, 0, 0, 0, 0 },
-        { 640, 480, 639, 479, 639, 479 },
-        { 1280, 720, 160, 0, 0, 0 },
-        { 1280, 720, 1119, 719, 639, 479 },
-        { 1280, 720, 640, 360, 320, 240 },
-        { 1280, 720, 0, 0, -106, 0 },
-        { 1280, 720, 1279, 30, 746, 20 },
-        { 1280, 960, 30, 30, 15, 15 },
-        { 1280, 1024, 0, 32, 0, 0 },
-        { 1280, 1024, 0, 0, 0, -16 },
-        { 565, 317, 71, 0, 0, 0 },
-        { 565, 317, 492, 316, 637, 478 },
-    };
-    sdl::PictureFit fit(640, 480);
-    for (const PointerCase& c : cases) {
-        fit.Resize(c.windowWidth, c.windowHeight);
-        int x = c.x;
-        int y = c.y;
-        fit.ToPicture(x, y);
-        EXPECT_EQ(x, c.pictureX) << c.windowWidth << " x " << c.windowHeight << " at " << c.x << ", " << c.y;
-        EXPECT_EQ(y, c.pictureY) << c.windowWidth << " x " << c.windowHeight << " at " << c.x << ", " << c.y;
-    }
-}
-
 } // namespace

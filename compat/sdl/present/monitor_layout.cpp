@@ -1,22 +1,10 @@
-// The monitors' fits, and the pointer taken from window coordinates into the picture of the monitor under it.
+// The monitors' fits, each monitor's picture fitted into it.
 #include "compat/sdl/present/monitor_layout.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace sdl {
-
-namespace {
-
-// How far (x, y) lies outside `rect`, as the larger of the two distances; 0 inside.
-long long Distance(const SDL_Rect& rect, int x, int y)
-{
-    const long long dx = x < rect.x ? rect.x - x : (x >= rect.x + rect.w ? x - (rect.x + rect.w - 1) : 0);
-    const long long dy = y < rect.y ? rect.y - y : (y >= rect.y + rect.h ? y - (rect.y + rect.h - 1) : 0);
-    return std::max(dx, dy);
-}
-
-} // namespace
 
 MonitorLayout::MonitorLayout(int pictureWidth, int pictureHeight)
     : pictureWidth_(pictureWidth)
@@ -87,28 +75,6 @@ SDL_Rect MonitorLayout::PictureInWindow(std::size_t index) const
     const SDL_Rect monitor = MonitorInWindow(index);
     const SDL_Rect& area = monitors_[index].fit.Area();
     return { monitor.x + area.x, monitor.y + area.y, area.w, area.h };
-}
-
-std::size_t MonitorLayout::MonitorAt(int x, int y) const
-{
-    std::size_t nearest = 0;
-    long long best = LLONG_MAX;
-    for (std::size_t i = 0; i < monitors_.size(); ++i) {
-        const long long distance = Distance(monitors_[i].screen, x + window_.x, y + window_.y);
-        if (distance < best) {
-            best = distance;
-            nearest = i;
-        }
-    }
-    return nearest;
-}
-
-void MonitorLayout::ToPicture(int& x, int& y) const
-{
-    const Monitor& monitor = monitors_[MonitorAt(x, y)];
-    x += window_.x - monitor.screen.x;
-    y += window_.y - monitor.screen.y;
-    monitor.fit.ToPicture(x, y);
 }
 
 } // namespace sdl

@@ -1,5 +1,4 @@
-// The monitors one window covers: each shows the whole picture fitted into it, and a pointer position anywhere in the
-// window is taken into the picture of the monitor it lies on.
+// The monitors one window covers: each shows the whole picture fitted into it.
 #ifndef ZU5_COMPAT_SDL_PRESENT_MONITOR_LAYOUT_H
 #define ZU5_COMPAT_SDL_PRESENT_MONITOR_LAYOUT_H
 
@@ -39,12 +38,6 @@ public:
     SDL_Rect PictureInWindow(std::size_t index) const;
     // Where monitor `index` lies in the window.
     SDL_Rect MonitorInWindow(std::size_t index) const;
-
-    // The monitor a position in window coordinates lies on, or the nearest one when it lies on none.
-    std::size_t MonitorAt(int x, int y) const;
-    // A position in window coordinates as a position in the picture of the monitor it lies on (the nearest one when
-    // it lies on none), as SDL's renderer gives it for a logical size on one monitor.
-    void ToPicture(int& x, int& y) const;
 
 private:
     void Fit();

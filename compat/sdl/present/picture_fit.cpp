@@ -124,12 +124,6 @@ void PictureFit::Resize(int width, int height)
     }
 }
 
-void PictureFit::ToPicture(int& x, int& y) const
-{
-    x = static_cast<int>((x - area_.x) / scale_);
-    y = static_cast<int>((y - area_.y) / scale_);
-}
-
 int PictureFit::Draw(
     const PresentConversion& picture, bool all, std::uint32_t* window, int pitch, SDL_Rect* rects, int capacity) const
 {

@@ -36,10 +36,6 @@ public:
     // Window pixels to a picture pixel.
     float Scale() const { return scale_; }
 
-    // A window position in picture coordinates, as SDL's renderer gives them for a logical size: from the area's
-    // corner, divided by its scale and cut toward zero. Positions outside the area fall outside the picture.
-    void ToPicture(int& x, int& y) const;
-
     // The window pixels that sample the picture rectangle `picture`, as a rectangle in the window's coordinates; empty
     // where none do.
     SDL_Rect Covering(const SDL_Rect& picture) const;

@@ -82,18 +82,13 @@ public:
 
     void NoteRaw(const SDL_Event&, InputGate&) override { }
 
-    bool Admit(SDL_Event& event, const Screen& screen, Screens& screens, InputGate& gate) override
+    bool Admit(SDL_Event& event, const Screen& screen, Screens&, InputGate& gate) override
     {
-        if (display_ == nullptr) {
-            if (event.type == SDL_MOUSEMOTION)
-                screens.First().layout.ToPicture(event.motion.x, event.motion.y);
-            else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-                screens.First().layout.ToPicture(event.button.x, event.button.y);
+        if (display_ == nullptr)
             return true;
-        }
         // Each window's positions are its own surface's; on the outputs' plane they are the pointer's.
         ToPlane(event, screen.bounds);
-        return gate.Admit(event, plane_);
+        return gate.Admit(event);
     }
 
 private:

@@ -43,8 +43,6 @@ public:
 
     // Follows the window's size.
     void Notice(const SDL_Event& event) override;
-    // A position in the window as a position in the picture it shows.
-    void ToPicture(int& x, int& y) const { fit_.ToPicture(x, y); }
 
 private:
     static constexpr int rectCapacity = 16;

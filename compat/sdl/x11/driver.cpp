@@ -124,7 +124,7 @@ public:
         gate.QueryPointerWith([this, &screens](int& px, int& py) { return TruePointer(screens.First(), px, py); });
         if (!TruePointer(first, x, y))
             return false;
-        gate.Anchor(x, y, first.layout);
+        gate.Anchor(x, y);
         return true;
     }
 
@@ -161,15 +161,10 @@ public:
         gate.NoteRaw(RawInputOf(raw));
     }
 
-    bool Admit(SDL_Event& event, const Screen& screen, Screens&, InputGate& gate) override
+    // A host's window has its positions as SDL gives them, in the window's pixels.
+    bool Admit(SDL_Event& event, const Screen&, Screens&, InputGate& gate) override
     {
-        if (display_ != nullptr)
-            return gate.Admit(event, screen.layout);
-        if (event.type == SDL_MOUSEMOTION)
-            screen.layout.ToPicture(event.motion.x, event.motion.y);
-        else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
-            screen.layout.ToPicture(event.button.x, event.button.y);
-        return true;
+        return display_ == nullptr || gate.Admit(event);
     }
 
 private:
@@ -192,7 +187,6 @@ private:
         int x = 0, y = 0;
         if (!TruePointer(screen, x, y))
             return;
-        screen.layout.ToPicture(x, y);
         gate.Rebase(x, y);
         // SDL may still hand over a position it took before the change.
         gate.Resettle(SDL_GetTicks());
