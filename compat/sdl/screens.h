@@ -74,13 +74,20 @@ public:
         return screens_.front();
     }
 
-    // Gives back every presenter, then every window.
+    // Gives back every presenter, then every window. Every window of zu5's own is hidden before any is destroyed:
+    // SDL waits for the server as it hides one, and what the server still tells then (a pointer or keyboard leaving a
+    // window, its motion) must find every window there. On Wayland SDL keeps the focus on a window destroyed before
+    // its leaving was told, and the next event there would reach what was freed.
     void Close()
     {
         for (auto each = screens_.rbegin(); each != screens_.rend(); ++each) {
             if (each->presenter != nullptr)
                 each->presenter->Close();
             each->presenter.reset();
+            if (each->window != nullptr && (SDL_GetWindowFlags(each->window) & SDL_WINDOW_FOREIGN) == 0)
+                SDL_HideWindow(each->window);
+        }
+        for (auto each = screens_.rbegin(); each != screens_.rend(); ++each) {
             if (each->window != nullptr)
                 SDL_DestroyWindow(each->window);
         }

@@ -18,6 +18,7 @@
 
 #include "tests/desktops/kwin_session.h"
 #include "tests/desktops/mutter_session.h"
+#include "tests/desktops/pointer_streams.h"
 #include "tests/desktops/x_desktop.h"
 #include "tests/linux/scene_on_screen.h"
 #include "tests/linux/test_times.h"
@@ -226,11 +227,11 @@ EnvironmentChanges ProgramEnvironmentOn(const CompositorSession& session, Path p
     return environment;
 }
 
-std::unique_ptr<CompositorSession> Start(Desktop desktop, int monitors)
+std::unique_ptr<CompositorSession> Start(Desktop desktop, int monitors, MonitorSize size = { width, height })
 {
     if (desktop == Desktop::kwin)
-        return std::make_unique<KwinSession>(monitors, MonitorSize { width, height });
-    return std::make_unique<MutterSession>(std::vector<MonitorSize>(monitors, MonitorSize { width, height }));
+        return std::make_unique<KwinSession>(monitors, size);
+    return std::make_unique<MutterSession>(std::vector<MonitorSize>(monitors, size));
 }
 
 TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
@@ -349,6 +350,77 @@ INSTANTIATE_TEST_SUITE_P(Cases, OnCompositor,
         Case { "KwinWaylandTwoMonitorsSuperHeld_Click", Desktop::kwin, Path::wayland, 2, Held::super, Ending::click },
         Case { "KwinWaylandTwoMonitorsCtrlHeld_Jump", Desktop::kwin, Path::wayland, 2, Held::ctrl, Ending::jump }),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+struct StreamsCase {
+    const char* name;
+    Desktop desktop;
+    Path path;
+    int monitors;
+    MonitorSize size;
+    // Headless mutter composes 3840 x 2160 on the processor here, and takes the remote desktop's motions that came
+    // meanwhile all at once: 16 of the creep's, 8 ms apart as sent, within 7 ms of its own event times. So there its
+    // delivery, not the hand, makes the moves that zu5 hears, and only the hand's move is tried.
+    bool steadyDelivery = true;
+};
+
+void PrintTo(const StreamsCase& each, std::ostream* out)
+{
+    *out << each.name;
+}
+
+class StreamsOnCompositor : public testing::TestWithParam<StreamsCase> { };
+
+// Moves the pointer as `stream` does, through the compositor's own input, each motion on time.
+testing::AssertionResult Stream(CompositorSession& session, const PointerStream& stream)
+{
+    auto due = std::chrono::steady_clock::now();
+    for (int step : stream.Steps()) {
+        std::this_thread::sleep_until(due);
+        if (!session.Move(step, 0))
+            return testing::AssertionFailure() << "the compositor took no motion";
+        due += stream.apart;
+    }
+    return testing::AssertionSuccess();
+}
+
+// The same hand's move ends it at every monitor size, on one monitor and on two, through Xwayland and natively; a
+// drift, a resting hand's jitter and a touchpad's creep do not, across the seam too.
+TEST_P(StreamsOnCompositor, EndOnlyOnAHandsMove)
+{
+    const StreamsCase& each = GetParam();
+    std::unique_ptr<CompositorSession> started = Start(each.desktop, each.monitors, each.size);
+    CompositorSession& session = *started;
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ASSERT_TRUE(session.Place(each.monitors > 1 ? each.size.width - 300 : 100, each.size.height / 2));
+    ChildProcess zu5({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, each.path));
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_TRUE(WindowUp(session, zu5, each.path));
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "ended by itself";
+    // Through Xwayland the first motion may only tell where the pointer is.
+    ASSERT_TRUE(session.Move(1, 0));
+    ASSERT_EQ(zu5.WaitForExit(inputHeardTime), std::nullopt) << "a nudge ended it";
+    for (const PointerStream& stream : each.steadyDelivery ? StreamsThatRunOn() : std::vector<PointerStream> {}) {
+        ASSERT_TRUE(Stream(session, stream)) << stream.name;
+        ASSERT_EQ(zu5.WaitForExit(inputHeardTime), std::nullopt) << "the " << stream.name << " ended it";
+    }
+    ASSERT_TRUE(Stream(session, AHandsMove()));
+    EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "the hand's move did not end it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, StreamsOnCompositor,
+    testing::Values(StreamsCase { "MutterXwayland1280x720", Desktop::mutter, Path::xwayland, 1, { 1280, 720 } },
+        StreamsCase { "MutterXwayland3840x2160", Desktop::mutter, Path::xwayland, 1, { 3840, 2160 }, false },
+        StreamsCase { "MutterXwaylandTwo1920x1080", Desktop::mutter, Path::xwayland, 2, { 1920, 1080 } },
+        StreamsCase { "MutterWayland1280x720", Desktop::mutter, Path::wayland, 1, { 1280, 720 } },
+        StreamsCase { "MutterWayland3840x2160", Desktop::mutter, Path::wayland, 1, { 3840, 2160 }, false },
+        StreamsCase { "MutterWaylandTwo1920x1080", Desktop::mutter, Path::wayland, 2, { 1920, 1080 } },
+        StreamsCase { "KwinXwayland1280x720", Desktop::kwin, Path::xwayland, 1, { 1280, 720 } },
+        StreamsCase { "KwinXwayland3840x2160", Desktop::kwin, Path::xwayland, 1, { 3840, 2160 } },
+        StreamsCase { "KwinXwaylandTwo1920x1080", Desktop::kwin, Path::xwayland, 2, { 1920, 1080 } },
+        StreamsCase { "KwinWayland1280x720", Desktop::kwin, Path::wayland, 1, { 1280, 720 } },
+        StreamsCase { "KwinWayland3840x2160", Desktop::kwin, Path::wayland, 1, { 3840, 2160 } },
+        StreamsCase { "KwinWaylandTwo1920x1080", Desktop::kwin, Path::wayland, 2, { 1920, 1080 } }),
+    [](const testing::TestParamInfo<StreamsCase>& info) { return std::string(info.param.name); });
 
 // Natively, with nothing asked of the protocol log: standard error stays empty, decorations or not.
 void PrintTo(Desktop desktop, std::ostream* out)
