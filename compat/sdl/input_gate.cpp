@@ -21,6 +21,9 @@ void InputGate::ResolveRelease()
 void InputGate::NoteRaw(const RawInput& raw)
 {
     lastRaw_ = Raw::none;
+    rawModifiers_ = raw.modifiersKnown;
+    rawAlt_ = raw.altHeld;
+    rawCtrl_ = raw.ctrlHeld;
     switch (raw.kind) {
     case RawInput::Kind::press: {
         const unsigned key = raw.key & 0xFF;
@@ -57,6 +60,7 @@ void InputGate::EndBatch(Uint32 now)
 {
     ResolveRelease();
     lastRaw_ = Raw::none;
+    rawModifiers_ = false;
     if (!keysSettling_)
         return;
     Keys down;
@@ -89,11 +93,34 @@ bool IsModifier(SDL_Scancode code)
 // SDL makes those presses in the same call as the focus event, so they carry its time or the next millisecond's.
 constexpr Uint32 ownPressTime = 50;
 
+// SDL's Alt and Ctrl in `mod` and in its own state made the server's, where they differ.
+void CorrectModifiers(Uint16& mod, bool alt, bool ctrl)
+{
+    const auto held = [](Uint16 mods, Uint16 mask, bool down) {
+        if (((mods & mask) != 0) == down)
+            return mods;
+        return static_cast<Uint16>(down ? mods | (mask & (KMOD_LALT | KMOD_LCTRL)) : mods & ~mask);
+    };
+    const Uint16 corrected = held(held(mod, KMOD_ALT, alt), KMOD_CTRL, ctrl);
+    if (corrected == mod)
+        return;
+    mod = corrected;
+    const SDL_Keymod state = SDL_GetModState();
+    SDL_SetModState(static_cast<SDL_Keymod>(held(held(state, KMOD_ALT, alt), KMOD_CTRL, ctrl)));
+}
+
 } // namespace
 
-bool InputGate::AdmitKey(const SDL_KeyboardEvent& key)
+bool InputGate::AdmitKey(SDL_KeyboardEvent& key)
 {
     if (server_ != Server::wayland) {
+        // Alt's and Ctrl's own presses and releases are left as SDL tells them: the server's state is the one before.
+        const SDL_Scancode code = key.keysym.scancode;
+        const bool modifierKey = code == SDL_SCANCODE_LALT || code == SDL_SCANCODE_RALT
+            || code == SDL_SCANCODE_LCTRL || code == SDL_SCANCODE_RCTRL;
+        if (rawModifiers_ && !modifierKey)
+            CorrectModifiers(key.keysym.mod, rawAlt_, rawCtrl_);
+        rawModifiers_ = false;
         if (key.type != SDL_KEYDOWN)
             return true;
         const bool usersPress = lastRaw_ == Raw::press;

@@ -36,6 +36,10 @@ public:
         unsigned long time = 0;
         // A keymap's keys down.
         Keys down;
+        // With a press or a release: whether Alt and Ctrl were down as it came, where the server tells.
+        bool modifiersKnown = false;
+        bool altHeld = false;
+        bool ctrlHeld = false;
     };
     void NoteRaw(const RawInput& raw);
     // The end of a batch of events at SDL tick `now`: a key's release that no autorepeat press followed is a release.
@@ -80,7 +84,7 @@ public:
     void Place(int& x, int& y);
 
 private:
-    bool AdmitKey(const SDL_KeyboardEvent& key);
+    bool AdmitKey(SDL_KeyboardEvent& key);
     void ResolveRelease();
 
     Server server_ = Server::x11;
@@ -98,6 +102,12 @@ private:
     // The last raw key event, until the next raw event: SDL makes its own event of it in between.
     enum class Raw { none, press, heldPress };
     Raw lastRaw_ = Raw::none;
+    // The server's Alt and Ctrl with the last raw key event, for SDL's event made of it. SDL keeps its own account of
+    // them from the key events it heard, which a release that went elsewhere (a window manager's switcher taking the
+    // keyboard between Alt's press and release) leaves held.
+    bool rawModifiers_ = false;
+    bool rawAlt_ = false;
+    bool rawCtrl_ = false;
     // A release of a held key, which the same key's press at the same server time would show to be autorepeat.
     bool releasePending_ = false;
     unsigned pendingKey_ = 0;

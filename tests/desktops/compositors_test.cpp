@@ -357,9 +357,11 @@ struct StreamsCase {
     Path path;
     int monitors;
     MonitorSize size;
-    // Headless mutter composes 3840 x 2160 on the processor here, and takes the remote desktop's motions that came
-    // meanwhile all at once: 16 of the creep's, 8 ms apart as sent, within 7 ms of its own event times. So there its
-    // delivery, not the hand, makes the moves that zu5 hears, and only the hand's move is tried.
+    // Headless mutter composes large outputs on the processor here, and takes the remote desktop's motions that came
+    // meanwhile all at once: at 3840 x 2160, 16 of the creep's, sent 8 ms apart, within 7 ms of its own event times;
+    // on two outputs of 1920 x 1080, beside other tests, enough to end it in 2 of 6 runs. There its delivery, not the
+    // hand, makes the moves that zu5 hears, so only the hand's move is tried; X11 and kwin try every stream at every
+    // size.
     bool steadyDelivery = true;
 };
 
@@ -410,10 +412,10 @@ TEST_P(StreamsOnCompositor, EndOnlyOnAHandsMove)
 INSTANTIATE_TEST_SUITE_P(Streams, StreamsOnCompositor,
     testing::Values(StreamsCase { "MutterXwayland1280x720", Desktop::mutter, Path::xwayland, 1, { 1280, 720 } },
         StreamsCase { "MutterXwayland3840x2160", Desktop::mutter, Path::xwayland, 1, { 3840, 2160 }, false },
-        StreamsCase { "MutterXwaylandTwo1920x1080", Desktop::mutter, Path::xwayland, 2, { 1920, 1080 } },
+        StreamsCase { "MutterXwaylandTwo1920x1080", Desktop::mutter, Path::xwayland, 2, { 1920, 1080 }, false },
         StreamsCase { "MutterWayland1280x720", Desktop::mutter, Path::wayland, 1, { 1280, 720 } },
         StreamsCase { "MutterWayland3840x2160", Desktop::mutter, Path::wayland, 1, { 3840, 2160 }, false },
-        StreamsCase { "MutterWaylandTwo1920x1080", Desktop::mutter, Path::wayland, 2, { 1920, 1080 } },
+        StreamsCase { "MutterWaylandTwo1920x1080", Desktop::mutter, Path::wayland, 2, { 1920, 1080 }, false },
         StreamsCase { "KwinXwayland1280x720", Desktop::kwin, Path::xwayland, 1, { 1280, 720 } },
         StreamsCase { "KwinXwayland3840x2160", Desktop::kwin, Path::xwayland, 1, { 3840, 2160 } },
         StreamsCase { "KwinXwaylandTwo1920x1080", Desktop::kwin, Path::xwayland, 2, { 1920, 1080 } },

@@ -42,14 +42,14 @@ inline void PrintTo(const PointerStream& stream, std::ostream* out)
 }
 
 // The streams that end nothing: a slow drift of 100 pixels a second for 2 s, a resting hand's jitter of a pixel at a
-// mouse's 125 reports a second, and a touchpad's creep of a pixel a report (125 pixels a second) for 2 s.
+// mouse's 125 reports a second, and a touchpad's creep of a pixel at each of its 60 reports a second, for 2 s.
 inline std::vector<PointerStream> StreamsThatRunOn()
 {
     using std::chrono::milliseconds;
     return {
         { "Drift", 2, false, milliseconds(20), 100, false },
         { "Jitter", 1, true, milliseconds(8), 125, false },
-        { "TouchpadCreep", 1, false, milliseconds(8), 250, false },
+        { "TouchpadCreep", 1, false, milliseconds(16), 125, false },
     };
 }
 

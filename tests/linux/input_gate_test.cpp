@@ -152,6 +152,42 @@ TEST(HeldKeys, IncludeThoseFoundDownSoonAfterTheFocusWithoutAPressHeard)
 }
 
 // SDL reports modifiers that it finds down at focus as presses of its own, with no press from the server before them.
+// SDL's Alt and Ctrl are its own account of the key events it heard: an Alt released while a window manager's
+// switcher had the keyboard stays held there. The server's state with each key is what counts, for the key's event and
+// for SDL's own from then on.
+TEST(Modifiers, AreTheServersWithEachKey)
+{
+    struct Case {
+        const char* name;
+        unsigned xState;
+        Uint16 sdlMod;
+        Uint16 expected;
+    };
+    for (const Case& c : {
+             Case { "AltReleasedElsewhere", 0, KMOD_LALT, KMOD_NONE },
+             Case { "CtrlReleasedElsewhere", 0, KMOD_LCTRL | KMOD_LSHIFT, KMOD_LSHIFT },
+             Case { "AltHeld", Mod1Mask, KMOD_LALT, KMOD_LALT },
+             Case { "AltNotHeardPressed", Mod1Mask, KMOD_NONE, KMOD_LALT },
+             Case { "ShiftLeftAsItIs", ShiftMask, KMOD_LSHIFT, KMOD_LSHIFT },
+         }) {
+        InputGate gate;
+        SDL_SetModState(static_cast<SDL_Keymod>(c.sdlMod));
+        XEvent event {};
+        event.xkey.type = KeyPress;
+        event.xkey.keycode = keyA;
+        event.xkey.time = 100;
+        event.xkey.state = c.xState;
+        gate.NoteRaw(sdl::RawInputOf(event));
+        SDL_Event key = SdlKey(SDL_KEYDOWN);
+        key.key.keysym.scancode = SDL_SCANCODE_A;
+        key.key.keysym.mod = c.sdlMod;
+        EXPECT_TRUE(gate.Admit(key)) << c.name;
+        EXPECT_EQ(key.key.keysym.mod, c.expected) << c.name;
+        EXPECT_EQ(SDL_GetModState(), c.expected) << c.name;
+    }
+    SDL_SetModState(KMOD_NONE);
+}
+
 TEST(SdlsOwnPresses, DoNotPass)
 {
     InputGate gate;

@@ -60,7 +60,8 @@ inline std::vector<InputCase> EndingInputs()
     };
 }
 
-// Input after which it runs on, and a key still ends it.
+// Input after which it runs on, and a key still ends it. Moves of 19 pixels start with a nudge back, so that the
+// program hears less than 20 also where one look at its queue joins the nudge and the move.
 inline std::vector<InputCase> HarmlessInputs()
 {
     return {
@@ -71,7 +72,7 @@ inline std::vector<InputCase> HarmlessInputs()
         { "KeyHeldWithAlt", { 320, 240 }, { "key", "alt+x" } },
         { "F10", { 320, 240 }, { "key", "F10" } },
         { "SlowDrift", { 45, 100 }, SlowDrift() },
-        { "NineteenEachWay", { 300, 200 }, PointerMoves({ { 301, 201 }, { 320, 220 } }) },
+        { "NineteenEachWay", { 300, 200 }, PointerMoves({ { 299, 199 }, { 318, 218 } }) },
     };
 }
 

@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Input, EndsOn, testing::ValuesIn(OnPlainScreen(EndingIn
 INSTANTIATE_TEST_SUITE_P(
     ScaledScreen, EndsOn,
     testing::Values(
-        // Twice the size on the screen is the same jump in picture coordinates.
-        ScreenInput{doubledScreen, {"JumpOfFortyOnADoubledScreen", {600, 400}, PointerMoves({{602, 400}, {642, 400}})}},
+        // The pointer's own pixels count, not the picture's: twenty on a doubled screen are a jump, as at 640 x 480.
+        ScreenInput{doubledScreen, {"JumpOfTwentyOnADoubledScreen", {600, 400}, PointerMoves({{602, 400}, {622, 400}})}},
         // The bar left of the picture lies at negative picture coordinates, not at 0.
         ScreenInput{barredScreen, {"JumpWithinTheBlackBar", {100, 240}, PointerMoves({{102, 240}, {150, 240}})}}),
     ScreenInputName);
@@ -185,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Input, KeepsRunningOn, testing::ValuesIn(OnPlainScreen(
 INSTANTIATE_TEST_SUITE_P(
     ScaledScreen, KeepsRunningOn,
     testing::Values(
-        ScreenInput{doubledScreen, {"ThirtyEightOnADoubledScreen", {600, 400}, PointerMoves({{602, 400}, {640, 400}})}},
-        ScreenInput{barredScreen, {"NineteenAcrossTheBarsEdge", {150, 240}, PointerMoves({{151, 240}, {170, 240}})}}),
+        ScreenInput{doubledScreen, {"NineteenOnADoubledScreen", {600, 400}, PointerMoves({{599, 400}, {618, 400}})}},
+        ScreenInput{barredScreen, {"NineteenAcrossTheBarsEdge", {150, 240}, PointerMoves({{149, 240}, {168, 240}})}}),
     ScreenInputName);
 
 // --- The window manager's close request, and the arguments -------------------------------------------------------

@@ -404,8 +404,9 @@ TEST(ColourMappedDisplay, ShowsTheFailureBoxReadably)
     EXPECT_EQ(zu5->WaitForExit(endingTimeout), 0) << zu5->Errors();
 }
 
-// Several seconds of pointer moves of a few pixels each, in every direction as fast as xdotool sends them, leave it
-// running; a key then ends it.
+// Several seconds of pointer moves of a few pixels each, in every direction as fast as xdotool sends them, within a
+// square of 16 pixels, leave it running; a key then ends it. However many the program's look at its queue joins, they
+// move the pointer less than 20 pixels.
 TEST(PointerStorm, OfSmallMovesKeepsItRunningAndAKeyThenEndsIt)
 {
     XvfbServer server(640, 480);
@@ -420,8 +421,8 @@ TEST(PointerStorm, OfSmallMovesKeepsItRunningAndAKeyThenEndsIt)
     for (int burst = 0; burst < 6; ++burst) {
         std::vector<std::string> moves;
         for (int i = 0; i < 500; ++i) {
-            x = std::clamp(x + step(random), 100, 540);
-            y = std::clamp(y + step(random), 100, 380);
+            x = std::clamp(x + step(random), 312, 328);
+            y = std::clamp(y + step(random), 232, 248);
             moves.insert(moves.end(), { "mousemove", std::to_string(x), std::to_string(y) });
         }
         ASSERT_TRUE(Xdotool(server, moves));

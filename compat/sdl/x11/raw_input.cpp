@@ -11,6 +11,10 @@ InputGate::RawInput RawInputOf(const XEvent& event)
         raw.kind = event.type == KeyPress ? InputGate::RawInput::Kind::press : InputGate::RawInput::Kind::release;
         raw.key = event.xkey.keycode;
         raw.time = event.xkey.time;
+        // The modifiers down just before the key, as the server has them.
+        raw.modifiersKnown = true;
+        raw.altHeld = (event.xkey.state & Mod1Mask) != 0;
+        raw.ctrlHeld = (event.xkey.state & ControlMask) != 0;
         break;
     case KeymapNotify:
         // Its vector holds key codes 8 to 255.
