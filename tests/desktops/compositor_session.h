@@ -65,8 +65,10 @@ protected:
 
 // Evdev codes of the keys and buttons the tests use.
 namespace evdev {
+constexpr std::uint32_t tab = 15;
 constexpr std::uint32_t leftCtrl = 29;
 constexpr std::uint32_t a = 30;
+constexpr std::uint32_t leftAlt = 56;
 constexpr std::uint32_t f10 = 68;
 constexpr std::uint32_t leftSuper = 125;
 constexpr std::uint32_t buttonLeft = 0x110;

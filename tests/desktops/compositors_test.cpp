@@ -424,6 +424,26 @@ INSTANTIATE_TEST_SUITE_P(Streams, StreamsOnCompositor,
         StreamsCase { "KwinWaylandTwo1920x1080", Desktop::kwin, Path::wayland, 2, { 1920, 1080 } }),
     [](const testing::TestParamInfo<StreamsCase>& info) { return std::string(info.param.name); });
 
+// Alt+Tab through Xwayland on kwin: zu5 hears Alt's press, kwin's switcher takes its release. The switcher is the
+// window manager's own, which ends nothing, and the next key is no longer one pressed with Alt: it ends it.
+TEST(AltTab, ThroughXwaylandOnKwinLeavesTheNextKeyEndingIt)
+{
+    KwinSession session(1, MonitorSize { width, height });
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ChildProcess zu5({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, Path::xwayland));
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_TRUE(WindowUp(session, zu5, Path::xwayland));
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "ended by itself";
+    ASSERT_TRUE(session.Key(evdev::leftAlt, true));
+    ASSERT_TRUE(session.Tap(evdev::tab));
+    // Held as a hand holds it while the switcher shows.
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(session.Key(evdev::leftAlt, false));
+    ASSERT_EQ(zu5.WaitForExit(inputHeardTime), std::nullopt) << "Alt+Tab ended it";
+    ASSERT_TRUE(session.Tap(evdev::a));
+    EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "the key after Alt+Tab did not end it";
+}
+
 // Natively, with nothing asked of the protocol log: standard error stays empty, decorations or not.
 void PrintTo(Desktop desktop, std::ostream* out)
 {
