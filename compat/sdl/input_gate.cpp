@@ -152,8 +152,12 @@ bool InputGate::Admit(SDL_Event& event)
     case SDL_MOUSEMOTION:
         if (server_ == Server::wayland) {
             // The position the pointer entered with is measured, across a seam too; the first motion after the
-            // window came up or changed is where the pointer really is.
-            if (settling_ && !entering) {
+            // window came up or changed is where the pointer really is. An entering long after the change came with
+            // the user's motion (the compositor tells it only as the pointer moves), in the window as it is now: it
+            // is where the pointer really is, and the next motion counts.
+            if (settling_ && entering && SDL_TICKS_PASSED(event.motion.timestamp, settledBy_)) {
+                settling_ = false;
+            } else if (settling_ && !entering) {
                 if (placed_)
                     Rebase(event.motion.x, event.motion.y);
                 settling_ = false;
@@ -200,6 +204,7 @@ bool InputGate::Admit(SDL_Event& event)
             case SDL_WINDOWEVENT_MOVED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 settling_ = true;
+                settledBy_ = event.window.timestamp + settleTime;
                 break;
             default:
                 break;

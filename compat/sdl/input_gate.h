@@ -119,7 +119,8 @@ private:
     // The next event is the position SDL makes of the pointer's entering the window.
     bool entering_ = false;
     // Until this SDL tick (through Xwayland, and on Wayland after the window's showing or change, until it comes),
-    // the first position is the one the server settles on after the window's showing or focus.
+    // the first position is the one the server settles on after the window's showing or focus. On Wayland an
+    // entering after it is no stale one.
     bool settling_ = false;
     Uint32 settledBy_ = 0;
     int lastX_ = 0;

@@ -444,6 +444,22 @@ TEST(AltTab, ThroughXwaylandOnKwinLeavesTheNextKeyEndingIt)
     EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "the key after Alt+Tab did not end it";
 }
 
+// Natively on mutter, which tells the pointer's entering only as the pointer moves: the pointer left where it was as
+// zu5 came up, a jump in two motions ends it, the entering coming with the first.
+TEST(Jump, NativelyOnMutterEndsOnTheSecondMotionWhenTheEnteringCameWithTheFirst)
+{
+    MutterSession session({ MonitorSize { 3840, 2160 } });
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ASSERT_TRUE(session.Place(1920, 1080));
+    ChildProcess zu5({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, Path::wayland));
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_TRUE(WindowUp(session, zu5, Path::wayland));
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "ended by itself";
+    ASSERT_TRUE(session.Move(-60, 10));
+    ASSERT_TRUE(session.Move(-60, 10));
+    EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "two motions of a jump did not end it";
+}
+
 // Natively, with nothing asked of the protocol log: standard error stays empty, decorations or not.
 void PrintTo(Desktop desktop, std::ostream* out)
 {

@@ -451,3 +451,21 @@ TEST(Positions, OnWaylandTheFirstMotionAfterTheWindowChangedIsWhereThePointerIs)
     const Point jumped = Moved(gate, 700, 200);
     EXPECT_EQ(jumped.x, 110);
 }
+
+// A compositor that tells the pointer's entering only as the pointer moves tells it with the user's first motion, long
+// after the window came up: that position is where the pointer is, and the next motion of a jump counts.
+TEST(Positions, OnWaylandAnEnteringLongAfterTheWindowChangedIsWhereThePointerIs)
+{
+    InputGate gate;
+    gate.ServedBy(InputGate::Server::wayland);
+    SDL_Event resized = At(SdlWindow(SDL_WINDOWEVENT_SIZE_CHANGED), 1000);
+    gate.Admit(resized);
+    SDL_Event enter = At(SdlWindow(SDL_WINDOWEVENT_ENTER), 1000 + InputGate::settleTime + 500);
+    gate.Admit(enter);
+    SDL_Event entered = At(SdlMotion(100, 100), 1000 + InputGate::settleTime + 500);
+    ASSERT_TRUE(gate.Admit(entered));
+    EXPECT_EQ(entered.motion.x, 100);
+    const Point jumped = Moved(gate, 160, 110);
+    EXPECT_EQ(jumped.x, 160);
+    EXPECT_EQ(jumped.y, 110);
+}
