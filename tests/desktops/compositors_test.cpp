@@ -460,6 +460,21 @@ TEST(Jump, NativelyOnMutterEndsOnTheSecondMotionWhenTheEnteringCameWithTheFirst)
     EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "two motions of a jump did not end it";
 }
 
+// Natively on mutter the remote desktop's keyboard comes to a seat that had none with its first key, which mutter
+// sends before zu5's window has the keyboard (its protocol log shows the keyboard's entering and no key): the
+// arrival itself ends zu5 with 0, whatever that key was, F10 too.
+TEST(ArrivingKeyboard, NativelyOnMutterEndsItWhateverItsFirstKey)
+{
+    MutterSession session({ MonitorSize { width, height } }, false);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ChildProcess zu5({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, Path::wayland));
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_TRUE(BufferOnEveryMonitor(zu5, 1));
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "ended by itself";
+    ASSERT_TRUE(session.Tap(evdev::f10));
+    EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "the keyboard's arrival did not end it";
+}
+
 // Natively, with nothing asked of the protocol log: standard error stays empty, decorations or not.
 void PrintTo(Desktop desktop, std::ostream* out)
 {

@@ -17,9 +17,9 @@ constexpr const char* remoteDesktop = "org.gnome.Mutter.RemoteDesktop";
 
 } // namespace
 
-MutterSession::MutterSession(const std::vector<MonitorSize>& monitors)
+MutterSession::MutterSession(const std::vector<MonitorSize>& monitors, bool keyboard)
 {
-    Start(monitors);
+    Start(monitors, keyboard);
 }
 
 MutterSession::~MutterSession()
@@ -31,7 +31,7 @@ MutterSession::~MutterSession()
     compositor_.reset();
 }
 
-bool MutterSession::Start(const std::vector<MonitorSize>& monitors)
+bool MutterSession::Start(const std::vector<MonitorSize>& monitors, bool keyboard)
 {
     if (!MakeHome("mutter"))
         return false;
@@ -95,7 +95,7 @@ bool MutterSession::Start(const std::vector<MonitorSize>& monitors)
             xAuthority_ = entry.path();
     }
     // Xwayland drops the first press of a new device; F10 ends nothing.
-    if (!Tap(evdev::f10)) {
+    if (keyboard && !Tap(evdev::f10)) {
         problem_ = "the remote-desktop session takes no keys";
         return false;
     }

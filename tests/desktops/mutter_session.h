@@ -9,7 +9,8 @@ struct _GVariant;
 
 class MutterSession : public CompositorSession {
 public:
-    explicit MutterSession(const std::vector<MonitorSize>& monitors);
+    // With `keyboard` the seat has the session's keyboard from the start; without, it comes with the first key.
+    explicit MutterSession(const std::vector<MonitorSize>& monitors, bool keyboard = true);
     ~MutterSession() override;
 
     bool Key(std::uint32_t code, bool down) override;
@@ -19,7 +20,7 @@ public:
     bool Place(int x, int y) override;
 
 private:
-    bool Start(const std::vector<MonitorSize>& monitors);
+    bool Start(const std::vector<MonitorSize>& monitors, bool keyboard);
     bool Call(const char* method, _GVariant* parameters);
 
     _GDBusConnection* connection_ = nullptr;
