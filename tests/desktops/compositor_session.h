@@ -37,6 +37,8 @@ public:
     bool Tap(std::uint32_t code) { return Key(code, true) && Key(code, false); }
     virtual bool Button(std::uint32_t code, bool down) = 0;
     virtual bool Move(double dx, double dy) = 0;
+    // The wheel turned `notches` notches, toward the user positive.
+    virtual bool Wheel(int notches) = 0;
     // The pointer to (x, y) of the plane of monitors.
     virtual bool Place(int x, int y) = 0;
 

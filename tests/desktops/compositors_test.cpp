@@ -227,6 +227,27 @@ EnvironmentChanges ProgramEnvironmentOn(const CompositorSession& session, Path p
     return environment;
 }
 
+// A run of zu5 that a key ends, once it has its window up.
+testing::AssertionResult EndedByAKey(CompositorSession& session, Path path)
+{
+    ChildProcess first({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, path));
+    if (!first.Started())
+        return testing::AssertionFailure() << "the first run did not start";
+    const testing::AssertionResult up = WindowUp(session, first, path);
+    if (!up)
+        return up;
+    std::optional<int> exit;
+    const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
+    while (!exit && std::chrono::steady_clock::now() < deadline) {
+        if (!session.Tap(evdev::a))
+            return testing::AssertionFailure() << "the compositor took no key";
+        exit = first.WaitForExit(500ms);
+    }
+    if (exit != 0)
+        return testing::AssertionFailure() << "the first run did not end on a key";
+    return testing::AssertionSuccess();
+}
+
 std::unique_ptr<CompositorSession> Start(Desktop desktop, int monitors, MonitorSize size = { width, height })
 {
     if (desktop == Desktop::kwin)
@@ -242,18 +263,7 @@ TEST_P(OnCompositor, EndsOnlyOnTheUsersInput)
     ASSERT_TRUE(session.Ready()) << session.Problem();
     // A first run, ended by a key, leaves Xwayland with the pointer where that run's window last had it.
     ASSERT_TRUE(session.Place(width / 2 + 100, height / 2 + 50));
-    {
-        ChildProcess first({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, each.path));
-        ASSERT_TRUE(first.Started());
-        ASSERT_TRUE(WindowUp(session, first, each.path));
-        std::optional<int> exit;
-        const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
-        while (!exit && std::chrono::steady_clock::now() < deadline) {
-            ASSERT_TRUE(session.Tap(evdev::a));
-            exit = first.WaitForExit(500ms);
-        }
-        ASSERT_EQ(exit, 0) << "the first run did not end on a key";
-    }
+    ASSERT_TRUE(EndedByAKey(session, each.path));
     // Then moved while no X window is under it; on two monitors near the seam, which the drift crosses.
     const int startX = each.monitors == 2 ? width - 20 : 300;
     ASSERT_TRUE(session.Place(startX, 200));
@@ -474,6 +484,54 @@ TEST(ArrivingKeyboard, NativelyOnMutterEndsItWhateverItsFirstKey)
     ASSERT_TRUE(session.Tap(evdev::f10));
     EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "the keyboard's arrival did not end it";
 }
+
+// The wheel ends nothing, on either compositor and either path: notches one by one and in a quick turn, the pointer
+// resting; then a key ends it.
+struct WheelCase {
+    const char* name;
+    Desktop desktop;
+    Path path;
+};
+
+void PrintTo(const WheelCase& each, std::ostream* out)
+{
+    *out << each.name;
+}
+
+class WheelOnCompositor : public testing::TestWithParam<WheelCase> { };
+
+TEST_P(WheelOnCompositor, EndsNothing)
+{
+    const WheelCase& each = GetParam();
+    std::unique_ptr<CompositorSession> started = Start(each.desktop, 1);
+    CompositorSession& session = *started;
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    // A first run, ended by a key, leaves Xwayland with the pointer where that run's window last had it; the pointer
+    // then moves while no X window is under it.
+    ASSERT_TRUE(session.Place(width / 2 + 100, height / 2 + 50));
+    ASSERT_TRUE(EndedByAKey(session, each.path));
+    ASSERT_TRUE(session.Place(width / 2 - 200, height / 2 - 100));
+    ChildProcess zu5({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, each.path));
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_TRUE(WindowUp(session, zu5, each.path));
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "ended by itself";
+    for (int notch = 0; notch < 4; ++notch) {
+        ASSERT_TRUE(session.Wheel(notch % 2 == 0 ? 1 : -1));
+        ASSERT_EQ(zu5.WaitForExit(300ms), std::nullopt) << "notch " << notch << " ended it";
+    }
+    for (int notch = 0; notch < 6; ++notch)
+        ASSERT_TRUE(session.Wheel(1));
+    ASSERT_EQ(zu5.WaitForExit(inputHeardTime), std::nullopt) << "a quick turn of the wheel ended it";
+    ASSERT_TRUE(session.Tap(evdev::a));
+    EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "a key did not end it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Wheel, WheelOnCompositor,
+    testing::Values(WheelCase { "MutterXwayland", Desktop::mutter, Path::xwayland },
+        WheelCase { "MutterWayland", Desktop::mutter, Path::wayland },
+        WheelCase { "KwinXwayland", Desktop::kwin, Path::xwayland },
+        WheelCase { "KwinWayland", Desktop::kwin, Path::wayland }),
+    [](const testing::TestParamInfo<WheelCase>& info) { return std::string(info.param.name); });
 
 // Natively, with nothing asked of the protocol log: standard error stays empty, decorations or not.
 void PrintTo(Desktop desktop, std::ostream* out)

@@ -180,6 +180,13 @@ bool KwinSession::Move(double dx, double dy)
     return Sent();
 }
 
+bool KwinSession::Wheel(int notches)
+{
+    // The vertical axis, in the 15 units of a notch that libinput gives a wheel.
+    org_kde_kwin_fake_input_axis(input_, WL_POINTER_AXIS_VERTICAL_SCROLL, wl_fixed_from_int(15 * notches));
+    return Sent();
+}
+
 bool KwinSession::Place(int x, int y)
 {
     org_kde_kwin_fake_input_pointer_motion_absolute(input_, wl_fixed_from_int(x), wl_fixed_from_int(y));

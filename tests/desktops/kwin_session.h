@@ -21,6 +21,7 @@ public:
     bool Key(std::uint32_t code, bool down) override;
     bool Button(std::uint32_t code, bool down) override;
     bool Move(double dx, double dy) override;
+    bool Wheel(int notches) override;
     bool Place(int x, int y) override;
 
     // What all the outputs show side by side, as kwin composes them, without the pointer; false with `why`.

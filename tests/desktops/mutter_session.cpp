@@ -131,6 +131,12 @@ bool MutterSession::Move(double dx, double dy)
     return Call("NotifyPointerMotionRelative", g_variant_new("(dd)", dx, dy));
 }
 
+bool MutterSession::Wheel(int notches)
+{
+    // Axis 0 is the vertical one.
+    return Call("NotifyPointerAxisDiscrete", g_variant_new("(ui)", 0u, static_cast<gint32>(notches)));
+}
+
 bool MutterSession::Place(int x, int y)
 {
     return Move(-100000, -100000) && Move(x, y);

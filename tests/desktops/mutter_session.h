@@ -16,6 +16,7 @@ public:
     bool Key(std::uint32_t code, bool down) override;
     bool Button(std::uint32_t code, bool down) override;
     bool Move(double dx, double dy) override;
+    bool Wheel(int notches) override;
     // Pushed into the top left corner, then moved there: the session moves the pointer by relative steps only.
     bool Place(int x, int y) override;
 
