@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "compat/sdl/focus_watch.h"
 #include "compat/sdl/input_gate.h"
 #include "compat/sdl/present/monitor_layout.h"
 #include "compat/sdl/presenter.h"
@@ -33,8 +34,10 @@ public:
     virtual bool Pump(Screens& screens, InputGate& gate) = 0;
     // An event of the driver's own, read before SDL's events made of it.
     virtual void NoteRaw(const SDL_Event& event, InputGate& gate) = 0;
-    // Takes `event`, which came to `screen`, into picture coordinates; false where the gate keeps it back.
+    // Takes `event`, which came to `screen`, onto the pointer's plane; false where the gate keeps it back.
     virtual bool Admit(SDL_Event& event, const Screen& screen, Screens& screens, InputGate& gate) = 0;
+    // Who has the keyboard now, while the program's windows have lost it.
+    virtual FocusWatch::Holder FocusHolder() = 0;
 };
 
 // The driver for SDL's "x11": on a host's window (`hostWindow`) the host has the input's server side; over several

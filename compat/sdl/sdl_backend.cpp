@@ -42,6 +42,7 @@ struct Output {
     std::unique_ptr<Driver> driver;
     InputTranslator input;
     InputGate gate;
+    FocusWatch focus;
     // The X screen's monitors and window manager, as the start-up read them before SDL opens it.
     X11Desktop desktop;
 
@@ -77,6 +78,7 @@ void Output::Release()
     driver.reset();
     input = InputTranslator {};
     gate = InputGate {};
+    focus = FocusWatch {};
     desktop = X11Desktop {};
     if (videoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -317,6 +319,8 @@ void PumpInput()
             continue;
         sdl::Screen& screen = output.screens.Of(event);
         screen.presenter->Notice(event);
+        if (event.type == SDL_WINDOWEVENT)
+            output.focus.Notice(event.window);
         sdl::FollowWindow();
         if (!output.driver->Admit(event, screen, output.screens, output.gate))
             continue;
@@ -333,6 +337,11 @@ void PumpInput()
             compat::PostInputMessage(message.message, message.wParam, message.lParam);
     }
     output.gate.EndBatch(SDL_GetTicks());
+    // Another program's window took the keyboard: as on Windows, where another program taking the foreground ends it.
+    // A host's window is the host's to give the focus about.
+    if (!sdl::OnHostWindow() && output.focus.Away()
+        && output.focus.TakenAway(SDL_GetTicks(), output.driver->FocusHolder()))
+        compat::PostInputMessage(WM_ACTIVATEAPP, FALSE, 0);
     // A host that takes its window away has ended the hack, as its SIGTERM would have.
     if (sdl::HostWindowGone() || sdl::ServerScaledTargetLost())
         compat::PostInputMessage(WM_CLOSE, 0, 0);

@@ -216,7 +216,7 @@ bool InputTranslator::Translate(const SDL_Event& event, WindowMessage& out)
             out = { WM_CLOSE, 0, 0 };
             return true;
         // The window manager took the window out of view, as Windows does when another program takes the screen.
-        // Focus alone moving elsewhere leaves the picture in view, and is not heard of.
+        // The focus moving elsewhere is the back end's focus watch's to judge.
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED:
             out = { WM_ACTIVATEAPP, FALSE, 0 };

@@ -454,6 +454,38 @@ TEST(AltTab, ThroughXwaylandOnKwinLeavesTheNextKeyEndingIt)
     EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "the key after Alt+Tab did not end it";
 }
 
+// Alt+Tab to another program's window, which then has the keyboard, ends zu5 with 0 on kwin, through Xwayland and
+// natively, as another program taking the foreground does on Windows.
+void PrintTo(Path path, std::ostream* out)
+{
+    *out << (path == Path::xwayland ? "through Xwayland" : "natively");
+}
+
+class AltTabToAnotherWindow : public testing::TestWithParam<Path> { };
+
+TEST_P(AltTabToAnotherWindow, EndsIt)
+{
+    KwinSession session(1, MonitorSize { width, height });
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ChildProcess other({ ZU5_XLOGO, "-title", "another program" }, session.Environment(true));
+    ASSERT_TRUE(other.Started());
+    std::string why;
+    ASSERT_TRUE(session.XWindowShown("another program", std::chrono::steady_clock::now() + sessionShowingTime, why))
+        << why;
+    ChildProcess zu5({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, GetParam()));
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_TRUE(WindowUp(session, zu5, GetParam()));
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "ended by itself";
+    ASSERT_TRUE(session.Key(evdev::leftAlt, true));
+    ASSERT_TRUE(session.Tap(evdev::tab));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(session.Key(evdev::leftAlt, false));
+    EXPECT_EQ(zu5.WaitForExit(inputEndingTime + 1s), 0) << "the other window took the keyboard and it ran on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kwin, AltTabToAnotherWindow, testing::Values(Path::xwayland, Path::wayland),
+    [](const testing::TestParamInfo<Path>& info) { return info.param == Path::xwayland ? "Xwayland" : "Natively"; });
+
 // Natively on mutter, which tells the pointer's entering only as the pointer moves: the pointer left where it was as
 // zu5 came up, a jump in two motions ends it, the entering coming with the first.
 TEST(Jump, NativelyOnMutterEndsOnTheSecondMotionWhenTheEnteringCameWithTheFirst)

@@ -1,11 +1,10 @@
-// zu5 under a window manager when another window comes: the focus moving to it leaves zu5 running and in view, and
-// its end on SIGTERM is still the clean one; its window minimised by the manager, out of view, ends it with exit code
-// 0.
+// zu5 under a window manager when another window comes: the focus moving to it, as a user's click on it or the
+// manager's switcher gives it, ends zu5 with exit code 0, as another program taking the foreground does on Windows;
+// its window minimised by the manager, out of view, ends it the same way.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
 
 #include <chrono>
 #include <ostream>
@@ -89,7 +88,7 @@ bool FocusOn(const XvfbServer& server, const std::string& name)
 
 class WhenAnotherWindowComes : public testing::TestWithParam<TakenCase> { };
 
-TEST_P(WhenAnotherWindowComes, OnlyLosingTheScreenEndsIt)
+TEST_P(WhenAnotherWindowComes, ItEndsWithZero)
 {
     const TakenCase& c = GetParam();
     XDesktop desktop(1280, 1024, {}, c.manager);
@@ -105,13 +104,10 @@ TEST_P(WhenAnotherWindowComes, OnlyLosingTheScreenEndsIt)
         EXPECT_EQ(saver.Program().WaitForExit(inputEndingTime), 0) << saver.Program().Errors();
         return;
     }
+    // Past the first moments, in which the manager may hand the focus about as the window comes up.
+    ASSERT_TRUE(saver.SettlesShowingTheScene(why)) << why;
     OtherWindow other(desktop.Server());
     ASSERT_TRUE(FocusOn(desktop.Server(), "another program")) << "the other window never took the focus";
-    ASSERT_EQ(saver.Program().WaitForExit(2s), std::nullopt)
-        << "ended when the focus moved; its errors: " << saver.Program().Errors();
-    // Still in view beside the other window, and alive: the session's end still ends it cleanly.
-    EXPECT_EQ(ShownWindowsNamed(desktop.Server(), "ZU5").size(), 1u) << "its window is no longer shown";
-    ASSERT_EQ(kill(saver.Program().Id(), SIGTERM), 0);
     EXPECT_EQ(saver.Program().WaitForExit(inputEndingTime), 0) << saver.Program().Errors();
 }
 

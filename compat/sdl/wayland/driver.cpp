@@ -91,6 +91,9 @@ public:
         return gate.Admit(event);
     }
 
+    // The compositor tells a client only that it lost the keyboard, never to whom.
+    FocusWatch::Holder FocusHolder() override { return FocusWatch::Holder::unknown; }
+
 private:
     // A window made full screen on SDL's display `display`, with a presenter of its own; shown at once with `show`.
     // Null where it cannot be had.

@@ -93,7 +93,9 @@ public:
         display_ = info->info.x11.display;
         // The gate sees the server's key events before SDL's events made of them.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-        gate.ServedBy(IsXwayland(display_) ? InputGate::Server::xwayland : InputGate::Server::x11);
+        window_ = info->info.x11.window;
+        xwayland_ = IsXwayland(display_);
+        gate.ServedBy(xwayland_ ? InputGate::Server::xwayland : InputGate::Server::x11);
         // Monitors that come, go or change, and the screen's size, are told as the screen's change.
         // Without RandR (Xinerama's heads) there is nothing to follow, and libXrandr asked anything there keeps a
         // record of the missing extension that is never given back.
@@ -161,6 +163,45 @@ public:
         gate.NoteRaw(RawInputOf(raw));
     }
 
+    // The window with the X focus: ours, another program's (a window manager has managed it or the window it lies
+    // in: it has WM_STATE), none (through Xwayland, as when a native window has the keyboard), or a window of no
+    // program's (a window manager's own).
+    FocusWatch::Holder FocusHolder() override
+    {
+        if (display_ == nullptr)
+            return FocusWatch::Holder::ours;
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        if (focus == None || focus == PointerRoot)
+            return xwayland_ ? FocusWatch::Holder::unknown : FocusWatch::Holder::nobody;
+        const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+        for (Window at = focus; at != None;) {
+            if (at == window_)
+                return FocusWatch::Holder::ours;
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display_, at, wmState, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
+                    &data)
+                    == Success
+                && data != nullptr)
+                XFree(data);
+            if (type != None)
+                return FocusWatch::Holder::other;
+            Window root = None, parent = None;
+            Window* children = nullptr;
+            unsigned childCount = 0;
+            if (!XQueryTree(display_, at, &root, &parent, &children, &childCount))
+                break;
+            if (children != nullptr)
+                XFree(children);
+            at = parent == root ? None : parent;
+        }
+        return FocusWatch::Holder::nobody;
+    }
+
     // A host's window has its positions as SDL gives them, in the window's pixels.
     bool Admit(SDL_Event& event, const Screen&, Screens&, InputGate& gate) override
     {
@@ -220,8 +261,10 @@ private:
     X11Desktop desktop_;
     bool spanned_;
     bool unmanaged_;
-    // SDL's connection, on a window of zu5's own.
+    // SDL's connection and the window, on a window of zu5's own, and whether the server is Xwayland.
     ::Display* display_ = nullptr;
+    Window window_ = None;
+    bool xwayland_ = false;
     // RandR's first event number; -1 without RandR.
     int randrEvents_ = -1;
     bool monitorsChanged_ = false;
