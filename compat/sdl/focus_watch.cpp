@@ -6,11 +6,16 @@ namespace sdl {
 void FocusWatch::Notice(const SDL_WindowEvent& event)
 {
     switch (event.event) {
+    // Each window's showing, moves and new size, as the first comes up and as outputs come, go and change, are the
+    // window manager placing it: a loss counts from the end of the start time after the last of them.
     case SDL_WINDOWEVENT_SHOWN:
-        if (!shown_) {
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (event.event == SDL_WINDOWEVENT_SHOWN)
             shown_ = true;
-            shownAt_ = event.timestamp;
-        }
+        shownAt_ = event.timestamp;
+        if (lost_ && !SDL_TICKS_PASSED(lostAt_, shownAt_ + startTime))
+            lostAt_ = shownAt_ + startTime;
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         lost_ = false;

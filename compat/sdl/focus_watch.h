@@ -22,8 +22,9 @@ public:
     // another window.
     bool TakenAway(Uint32 now, Holder holder);
 
-    // The window manager places the window and hands the focus about as the window comes up, and the shortcut that
-    // started the program may still hold keys: a loss then counts from the end of this time, if it lasts.
+    // The window manager places the window and hands the focus about as the window comes up, moves or changes size
+    // (as outputs come, go and change), and the shortcut that started the program may still hold keys: a loss then
+    // counts from the end of this time after the last of them, if it lasts.
     static constexpr Uint32 startTime = 1500;
     // Another client's window with the focus is a window the user chose once the focus has rested on it this long.
     static constexpr Uint32 restTime = 100;

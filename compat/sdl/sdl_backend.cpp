@@ -307,8 +307,16 @@ void PumpInput()
     if (process::TakeQuitRequest())
         compat::PostInputMessage(WM_CLOSE, 0, 0);
     SDL_PumpEvents();
+    const std::size_t screens = output.screens.All().size();
     if (output.driver->Pump(output.screens, output.gate))
         compat::PostInputMessage(WM_KEYDOWN, 0, 1);
+    // A screen given back with its output moves the focus as the compositor pleases, as the window's placing does.
+    if (output.screens.All().size() < screens) {
+        SDL_WindowEvent placed {};
+        placed.event = SDL_WINDOWEVENT_MOVED;
+        placed.timestamp = SDL_GetTicks();
+        output.focus.Notice(placed);
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_SYSWMEVENT) {

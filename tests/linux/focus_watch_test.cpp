@@ -86,3 +86,18 @@ INSTANTIATE_TEST_SUITE_P(Losses, Focus,
     [](const testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A window moved or resized (an output came, went or changed) starts the first moments again: a loss then, however
+// late in the run, ends nothing unless it lasts past them.
+TEST(FocusAfterAnOutputChange, IsLostOnlyWhereItLastsPastTheWindowsPlacing)
+{
+    FocusWatch watch;
+    watch.Notice(Window(SDL_WINDOWEVENT_SHOWN, shownAt));
+    const Uint32 change = settled + 60000;
+    watch.Notice(Window(SDL_WINDOWEVENT_FOCUS_LOST, change + 5));
+    watch.Notice(Window(SDL_WINDOWEVENT_SIZE_CHANGED, change + 10));
+    ASSERT_TRUE(watch.Away());
+    EXPECT_FALSE(watch.TakenAway(change + 10 + FocusWatch::startTime - 1, Holder::unknown));
+    EXPECT_FALSE(watch.TakenAway(change + 10 + FocusWatch::startTime + FocusWatch::unknownTime - 1, Holder::unknown));
+    EXPECT_TRUE(watch.TakenAway(change + 10 + FocusWatch::startTime + FocusWatch::unknownTime, Holder::unknown));
+}
