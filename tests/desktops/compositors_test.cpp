@@ -486,6 +486,31 @@ TEST_P(AltTabToAnotherWindow, EndsIt)
 INSTANTIATE_TEST_SUITE_P(Kwin, AltTabToAnotherWindow, testing::Values(Path::xwayland, Path::wayland),
     [](const testing::TestParamInfo<Path>& info) { return info.param == Path::xwayland ? "Xwayland" : "Natively"; });
 
+// A monitor's scale changed from 1 to 2 and back while zu5 runs on two, natively on mutter and through its Xwayland,
+// as GNOME's settings change it: no input, it runs on; then a key ends it.
+class ScaleChange : public testing::TestWithParam<Path> { };
+
+TEST_P(ScaleChange, OnMutterEndsNothing)
+{
+    // mutter offers scale 2 only where the logical monitor is at least 800 x 480.
+    MutterSession session({ MonitorSize { 1920, 1080 }, MonitorSize { 1920, 1080 } });
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ChildProcess zu5({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, GetParam()));
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_TRUE(WindowUp(session, zu5, GetParam()));
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "ended by itself";
+    std::string why;
+    ASSERT_TRUE(session.SetScale(1, 2.0, why)) << why;
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime + 1s), std::nullopt) << "the scale's change ended it";
+    ASSERT_TRUE(session.SetScale(1, 1.0, why)) << why;
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime + 1s), std::nullopt) << "the scale's change back ended it";
+    ASSERT_TRUE(session.Tap(evdev::a));
+    EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "a key did not end it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Mutter, ScaleChange, testing::Values(Path::xwayland, Path::wayland),
+    [](const testing::TestParamInfo<Path>& info) { return info.param == Path::xwayland ? "Xwayland" : "Natively"; });
+
 // Natively on mutter, which tells the pointer's entering only as the pointer moves: the pointer left where it was as
 // zu5 came up, a jump in two motions ends it, the entering coming with the first.
 TEST(Jump, NativelyOnMutterEndsOnTheSecondMotionWhenTheEnteringCameWithTheFirst)

@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -135,6 +136,86 @@ bool MutterSession::Wheel(int notches)
 {
     // Axis 0 is the vertical one.
     return Call("NotifyPointerAxisDiscrete", g_variant_new("(ui)", 0u, static_cast<gint32>(notches)));
+}
+
+bool MutterSession::SetScale(std::size_t index, double scale, std::string& why)
+{
+    constexpr const char* displayConfig = "org.gnome.Mutter.DisplayConfig";
+    GError* error = nullptr;
+    GVariant* state = g_dbus_connection_call_sync(connection_, displayConfig, "/org/gnome/Mutter/DisplayConfig",
+        displayConfig, "GetCurrentState", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    if (state == nullptr) {
+        why = std::string("GetCurrentState: ") + error->message;
+        g_error_free(error);
+        return false;
+    }
+    guint32 serial = 0;
+    GVariant* monitors = nullptr;
+    GVariant* logical = nullptr;
+    g_variant_get(state, "(u@a((ssss)a(siiddada{sv})a{sv})@a(iiduba(ssss)a{sv})@a{sv})", &serial, &monitors, &logical,
+        nullptr);
+    // Each monitor's connector and current mode, in the order given.
+    std::vector<std::pair<std::string, std::string>> current;
+    GVariantIter monitorIter;
+    g_variant_iter_init(&monitorIter, monitors);
+    GVariant* monitor = nullptr;
+    while ((monitor = g_variant_iter_next_value(&monitorIter)) != nullptr) {
+        const gchar* connector = nullptr;
+        GVariantIter* modes = nullptr;
+        g_variant_get(monitor, "((&ssss)a(siiddada{sv})@a{sv})", &connector, nullptr, nullptr, nullptr, &modes, nullptr);
+        const gchar* id = nullptr;
+        gint32 width = 0, height = 0;
+        gdouble rate = 0, preferred = 0;
+        GVariant* scales = nullptr;
+        GVariant* properties = nullptr;
+        std::string mode;
+        while (g_variant_iter_next(modes, "(&siidd@ad@a{sv})", &id, &width, &height, &rate, &preferred, &scales,
+            &properties)) {
+            gboolean isCurrent = FALSE;
+            if (g_variant_lookup(properties, "is-current", "b", &isCurrent) && isCurrent)
+                mode = id;
+            g_variant_unref(scales);
+            g_variant_unref(properties);
+        }
+        g_variant_iter_free(modes);
+        current.emplace_back(connector, mode);
+        g_variant_unref(monitor);
+    }
+    g_variant_unref(monitors);
+    g_variant_unref(logical);
+    g_variant_unref(state);
+    if (index >= current.size()) {
+        why = "no monitor " + std::to_string(index);
+        return false;
+    }
+    // Side by side from the left, each as wide as its mode over its scale.
+    GVariantBuilder layout;
+    g_variant_builder_init(&layout, G_VARIANT_TYPE("a(iiduba(ssa{sv}))"));
+    int x = 0;
+    for (std::size_t m = 0; m < current.size(); ++m) {
+        const double each = m == index ? scale : 1.0;
+        GVariantBuilder shown;
+        g_variant_builder_init(&shown, G_VARIANT_TYPE("a(ssa{sv})"));
+        g_variant_builder_add(&shown, "(ss@a{sv})", current[m].first.c_str(), current[m].second.c_str(),
+            g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0));
+        g_variant_builder_add(&layout, "(iiduba(ssa{sv}))", x, 0, each, 0u, m == 0 ? TRUE : FALSE, &shown);
+        int width = 0;
+        std::sscanf(current[m].second.c_str(), "%dx", &width);
+        x += static_cast<int>(width / each);
+    }
+    // Method 1: for this session only, without asking the user to keep it.
+    GVariant* applied = g_dbus_connection_call_sync(connection_, displayConfig, "/org/gnome/Mutter/DisplayConfig",
+        displayConfig, "ApplyMonitorsConfig",
+        g_variant_new("(uua(iiduba(ssa{sv}))@a{sv})", serial, 1u, &layout,
+            g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+        nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    if (applied == nullptr) {
+        why = std::string("ApplyMonitorsConfig: ") + error->message;
+        g_error_free(error);
+        return false;
+    }
+    g_variant_unref(applied);
+    return true;
 }
 
 bool MutterSession::Place(int x, int y)

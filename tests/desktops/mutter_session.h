@@ -20,6 +20,10 @@ public:
     // Pushed into the top left corner, then moved there: the session moves the pointer by relative steps only.
     bool Place(int x, int y) override;
 
+    // The logical monitors laid out again from the left as they are, monitor `index`'s scale made `scale`, through
+    // mutter's display configuration, as GNOME's settings apply it; false with `why`.
+    bool SetScale(std::size_t index, double scale, std::string& why);
+
 private:
     bool Start(const std::vector<MonitorSize>& monitors, bool keyboard);
     bool Call(const char* method, _GVariant* parameters);
