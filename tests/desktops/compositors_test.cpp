@@ -4,6 +4,7 @@
 // click or a jump then ends it with 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -172,6 +174,37 @@ std::string BufferOfEveryOutput(const std::string& log, int monitors)
                 + std::to_string(size.second) + ": " + shown;
     }
     return "";
+}
+
+// Natively, from the protocol log: the outputs that none of zu5's surfaces is on now (each surface's last entering
+// without a leaving since, and not destroyed), by their ids; empty when every output shows one.
+std::vector<unsigned> OutputsWithoutASurface(const std::string& log)
+{
+    std::set<unsigned> outputs;
+    std::map<unsigned, std::set<unsigned>> on;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t end = line.find("] ");
+        if (line.empty() || line[0] != '[' || end == std::string::npos)
+            continue;
+        const char* text = line.c_str() + end + 2;
+        unsigned surface = 0, output = 0;
+        if (std::sscanf(text, "wl_output@%u.mode(", &output) == 1)
+            outputs.insert(output);
+        else if (std::sscanf(text, "wl_surface@%u.enter(wl_output@%u)", &surface, &output) == 2)
+            on[surface].insert(output);
+        else if (std::sscanf(text, "wl_surface@%u.leave(wl_output@%u)", &surface, &output) == 2)
+            on[surface].erase(output);
+        else if (std::sscanf(text, " -> wl_surface@%u.", &surface) == 1 && std::strstr(text, ".destroy()") != nullptr)
+            on.erase(surface);
+    }
+    std::vector<unsigned> bare;
+    for (unsigned output : outputs) {
+        if (std::none_of(on.begin(), on.end(), [&](const auto& each) { return each.second.count(output) != 0; }))
+            bare.push_back(output);
+    }
+    return bare;
 }
 
 // How many buffers zu5 has attached to its surfaces so far, by the protocol log.
@@ -500,10 +533,19 @@ TEST_P(ScaleChange, OnMutterEndsNothing)
     ASSERT_TRUE(WindowUp(session, zu5, GetParam()));
     ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "ended by itself";
     std::string why;
+    // Natively each output still shows one of zu5's windows: SDL minimised one that the compositor's re-placing
+    // of the other put beside it.
+    const auto everyOutputShown = [&] {
+        if (GetParam() == Path::wayland) {
+            EXPECT_EQ(OutputsWithoutASurface(zu5.Errors()), std::vector<unsigned> {}) << "outputs showing no window";
+        }
+    };
     ASSERT_TRUE(session.SetScale(1, 2.0, why)) << why;
     ASSERT_EQ(zu5.WaitForExit(settleWatchTime + 1s), std::nullopt) << "the scale's change ended it";
+    everyOutputShown();
     ASSERT_TRUE(session.SetScale(1, 1.0, why)) << why;
     ASSERT_EQ(zu5.WaitForExit(settleWatchTime + 1s), std::nullopt) << "the scale's change back ended it";
+    everyOutputShown();
     ASSERT_TRUE(session.Tap(evdev::a));
     EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "a key did not end it";
 }

@@ -76,6 +76,8 @@ public:
         // Outputs come and go as the user plugs monitors in or turns them off; each that is on shows the picture.
         if (following_)
             FollowOutputs(screens);
+        if (following_)
+            SettleClashes(screens);
         // A keyboard that came to the seat was brought to type; its first key went before the window had it.
         return keyboards_.Arrived();
     }
@@ -86,6 +88,18 @@ public:
     {
         if (display_ == nullptr)
             return true;
+        // Its own hiding of a window it maps again is nobody taking the screen.
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+            const auto here = std::find(hiddenHere_.begin(), hiddenHere_.end(), event.window.windowID);
+            if (here != hiddenHere_.end()) {
+                hiddenHere_.erase(here);
+                return false;
+            }
+        }
+        // SDL keeps one full-screen window to a display: a window of ours that the compositor moved onto another's
+        // output (as it re-places them when an output goes off or changes its scale) has SDL minimise the other.
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+            clashed_ = true;
         // Each window's positions are its own surface's; on the outputs' plane they are the pointer's.
         ToPlane(event, screen.bounds);
         return gate.Admit(event);
@@ -95,6 +109,66 @@ public:
     FocusWatch::Holder FocusHolder() override { return FocusWatch::Holder::unknown; }
 
 private:
+    // Where two of the windows came to lie on one display, SDL has minimised the one that was there: one window is
+    // kept to each display, the first one wherever it is (mapped again where it was the one minimised: a client
+    // cannot restore a minimised window on Wayland), and each display that is left without one gets a window anew.
+    void SettleClashes(Screens& screens)
+    {
+        if (!clashed_)
+            return;
+        clashed_ = false;
+        const int first = SDL_GetWindowDisplayIndex(screens.First().window);
+        bool firstMinimised = false;
+        std::vector<int> held { first };
+        for (std::size_t index = screens.All().size(); index-- > 1;) {
+            const int display = SDL_GetWindowDisplayIndex(screens.All()[index].window);
+            if (std::find(held.begin(), held.end(), display) == held.end()) {
+                held.push_back(display);
+                continue;
+            }
+            // SDL minimised the first where a further window came onto its display.
+            firstMinimised = firstMinimised || display == first;
+            CloseScreen(screens, index);
+        }
+        if (firstMinimised) {
+            SDL_Window* window = screens.First().window;
+            SDL_HideWindow(window);
+            SDL_ShowWindow(window);
+            SayPointer();
+            hiddenHere_.push_back(SDL_GetWindowID(window));
+        }
+        for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+            if (std::find(held.begin(), held.end(), display) != held.end())
+                continue;
+            if (SDL_Window* window = OpenScreen(screens, display, true)) {
+                for (const auto& [name, named] : displays_) {
+                    if (named == display)
+                        covering_.emplace_back(window, name);
+                }
+            }
+        }
+        LayOutOutputs(screens);
+    }
+
+    // Gives back the further screen at `index` and forgets the output it covered.
+    void CloseScreen(Screens& screens, std::size_t index)
+    {
+        SDL_Window* window = screens.All()[index].window;
+        covering_.erase(std::remove_if(covering_.begin(), covering_.end(),
+                            [&](const std::pair<SDL_Window*, std::string>& each) { return each.first == window; }),
+            covering_.end());
+        screens.CloseAt(index);
+    }
+
+    // The compositor moves the pointer's focus as a window comes, and shows its own arrow where no window has said
+    // otherwise; the pointer's showing or hiding is said again.
+    static void SayPointer()
+    {
+        const int pointer = SDL_ShowCursor(SDL_QUERY);
+        SDL_ShowCursor(pointer == SDL_ENABLE ? SDL_DISABLE : SDL_ENABLE);
+        SDL_ShowCursor(pointer);
+    }
+
     // A window made full screen on SDL's display `display`, with a presenter of its own; shown at once with `show`.
     // Null where it cannot be had.
     SDL_Window* OpenScreen(Screens& screens, int display, bool show)
@@ -125,11 +199,7 @@ private:
         screens.Add(std::move(screen));
         if (show) {
             SDL_ShowWindow(window);
-            // The compositor moves the pointer's focus as a window comes, and shows its own arrow where no window
-            // has said otherwise; the pointer's showing or hiding is said again.
-            const int pointer = SDL_ShowCursor(SDL_QUERY);
-            SDL_ShowCursor(pointer == SDL_ENABLE ? SDL_DISABLE : SDL_ENABLE);
-            SDL_ShowCursor(pointer);
+            SayPointer();
         }
         return window;
     }
@@ -250,10 +320,7 @@ private:
             }
             if (index == 0)
                 continue;
-            covering_.erase(std::remove_if(covering_.begin(), covering_.end(),
-                                [&](const std::pair<SDL_Window*, std::string>& each) { return each.first == window; }),
-                covering_.end());
-            screens.CloseAt(index);
+            CloseScreen(screens, index);
         }
         for (const OutputHeads::Head& head : heads) {
             const int display = NamedDisplay(head.name);
@@ -310,6 +377,10 @@ private:
     wl_display* display_ = nullptr;
     // The keyboards that come to the seat while the window shows.
     ArrivingKeyboards keyboards_;
+    // Whether a window came onto another display since the last batch, and the windows mapped again whose hiding is
+    // still to come among SDL's events.
+    bool clashed_ = false;
+    std::vector<Uint32> hiddenHere_;
 };
 
 } // namespace
