@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -516,4 +518,81 @@ TEST_F(FramesTool, WritesThroughWhatStandsAtItsPath)
             EXPECT_EQ(left, expected);
         }
     }
+}
+
+namespace {
+
+// The tool started as a process of its own, with the arguments given, its output and errors thrown away: its id.
+pid_t StartTool(const std::string& arguments)
+{
+    const std::string command = std::string("exec ") + ZU5_FRAMES_EMULATOR + ZU5_FRAMES_TOOL + " " + arguments +
+        " >/dev/null 2>&1";
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+}  // namespace
+
+// An interrupt, the terminal closing or a kill ends the tool as the signal would, and takes its temporary file with
+// it: the hidden file of a long GIF is gone, nothing but what was there before is left.
+TEST_F(FramesTool, LeavesNoTemporaryFileWhenASignalEndsIt)
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path gif = dir / "long.gif";
+        const pid_t tool = StartTool("--count 100000 --gif " + gif.string());
+        ASSERT_GT(tool, 0);
+        // Until its temporary file has begun to fill.
+        bool writing = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!writing && std::chrono::steady_clock::now() < deadline) {
+            for (const auto& entry : fs::directory_iterator(dir))
+                writing = writing || (entry.path().filename().string().rfind(".long.gif.", 0) == 0 &&
+                                      fs::file_size(entry.path()) > 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(writing) << "no temporary file was written";
+        ASSERT_EQ(kill(tool, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(tool, &status, 0), tool);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        EXPECT_TRUE(fs::is_empty(dir)) << "something was left in " << dir;
+    }
+}
+
+// What the tool decides for a file that stands at its path: a name as long as the system allows is written (its
+// temporary then takes a shorter name), a program's set-ID bits are not copied onto the picture, and a file the user
+// may not write is refused and left as it is.
+TEST_F(FramesTool, WritesLongNamesDropsSetIdBitsAndRefusesWhatTheUserMayNotWrite)
+{
+    const fs::path longName = dir / (std::string(251, 'f') + ".gif");
+    Outcome outcome = RunTool("--count 1 --gif " + longName.string());
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_TRUE(fs::exists(longName));
+
+    const fs::path program = dir / "program.gif";
+    std::fclose(std::fopen(program.c_str(), "w"));
+    ASSERT_EQ(chmod(program.c_str(), 06755), 0);
+    outcome = RunTool("--count 1 --gif " + program.string());
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    struct stat written {};
+    ASSERT_EQ(stat(program.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0755u);
+
+    // Root may write any file, as cp would.
+    if (geteuid() == 0)
+        return;
+    const fs::path readOnly = dir / "kept.gif";
+    std::fclose(std::fopen(readOnly.c_str(), "w"));
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    outcome = RunTool("--count 1 --gif " + readOnly.string());
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.errors.find(readOnly.string() + ": Permission denied"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(fs::file_size(readOnly), 0u);
 }

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,57 @@
 #include <vector>
 
 namespace {
+
+// The temporary files not yet named, for the handler of the signals that end the tool (an interrupt, the terminal
+// closing, a kill): each is removed before the signal ends it as it would have. SIGKILL cannot be caught.
+constexpr int temporarySlots = 4;
+char temporaries[temporarySlots][PATH_MAX];
+volatile std::sig_atomic_t temporaryUsed[temporarySlots];
+
+void RemoveTemporaries(int signal)
+{
+    for (int slot = 0; slot < temporarySlots; ++slot) {
+        if (temporaryUsed[slot] != 0)
+            unlink(temporaries[slot]);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void WatchEndingSignals()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporaries;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// A slot for `path`, or -1 where none is free or it does not fit (it is then only removed at the normal end).
+int Remember(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int slot = 0; slot < temporarySlots; ++slot) {
+        if (temporaryUsed[slot] == 0) {
+            std::memcpy(temporaries[slot], path.c_str(), path.size() + 1);
+            temporaryUsed[slot] = 1;
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void Forget(int slot)
+{
+    if (slot >= 0)
+        temporaryUsed[slot] = 0;
+}
 
 // The path a chain of symbolic links leads to, whether or not the last of them leads to a file yet; the path itself
 // when it is no link. False when the chain does not end (ELOOP, as the system counts).
@@ -43,8 +96,10 @@ bool FollowLinks(std::string& path, std::string& error)
 
 FileInPlace::~FileInPlace()
 {
-    if (!temporary_.empty())
+    if (!temporary_.empty()) {
+        Forget(slot_);
         unlink(temporary_.c_str());
+    }
 }
 
 int FileInPlace::Create(std::string& error)
@@ -59,21 +114,42 @@ int FileInPlace::Create(std::string& error)
         return -1;
     }
     if (exists && !S_ISREG(existing.st_mode)) {
-        const int file = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-        if (file < 0)
-            error = path_ + ": " + std::strerror(errno);
+        // What is opened is what is written: a link put there since the look is not followed, and a file that is
+        // no FIFO or device any more is not written over from its start.
+        const int file = open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (file < 0) {
+            error = path_ + ": " + (errno == ELOOP ? "it changed as it was opened" : std::strerror(errno));
+            return -1;
+        }
+        struct stat opened {};
+        if (fstat(file, &opened) != 0 || S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode)) {
+            close(file);
+            error = path_ + ": it changed as it was opened";
+            return -1;
+        }
         return file;
     }
+    // A file the user may not write is not replaced behind their back, as cp would not write it.
+    if (exists && access(target_.c_str(), W_OK) != 0) {
+        error = path_ + ": " + std::strerror(errno);
+        return -1;
+    }
     const std::filesystem::path target(target_);
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    // The temporary name adds 8 characters to the file's; a name too long for that gets one of the tool's own.
+    const std::string own = "." + target.filename().string() + ".XXXXXX";
+    const long longest = pathconf(target.parent_path().empty() ? "." : target.parent_path().c_str(), _PC_NAME_MAX);
+    const std::string stem = longest > 0 && own.size() > static_cast<std::size_t>(longest) ? ".zu5-frames.XXXXXX" : own;
+    std::string pattern = (target.parent_path() / stem).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    WatchEndingSignals();
     const int file = mkstemp(name.data());
     if (file < 0) {
         error = path_ + ": " + std::strerror(errno);
         return -1;
     }
     temporary_ = name.data();
+    slot_ = Remember(temporary_);
     if (exists) {
         // A file written again stays the file it was: its owner's, with its permissions. Where we may not give it
         // away, it becomes ours, as with any program that writes a file anew.
@@ -81,7 +157,8 @@ int FileInPlace::Create(std::string& error)
         if (othersFile && fchown(file, existing.st_uid, existing.st_gid) != 0) {
             // Ours, then.
         }
-        fchmod(file, existing.st_mode & 07777);
+        // Its permissions, without set-user-ID, set-group-ID or sticky bits: a picture is no program.
+        fchmod(file, existing.st_mode & 0777);
     } else {
         // mkstemp makes the file private; a new frame gets the permissions any new file would.
         const mode_t mask = umask(0);
@@ -99,6 +176,7 @@ bool FileInPlace::Commit(std::string& error)
         error = path_ + ": " + std::strerror(errno);
         return false;
     }
+    Forget(slot_);
     temporary_.clear();
     return true;
 }
