@@ -57,6 +57,10 @@ void InstallQuitSignals()
         sigaddset(&action.sa_mask, signal);
     for (int signal : quitSignals)
         sigaction(signal, &action, nullptr);
+    // A write to a pipe that nobody reads any more (the standard error of a host or terminal gone, or a server's
+    // socket closed under Xlib) fails with EPIPE, and the program ends its usual way, rather than killed where it
+    // writes.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 void TakeQuitSignalsAsCloseRequests()

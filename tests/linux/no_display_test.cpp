@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -65,3 +67,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// Its standard error a pipe that nobody reads any more (a host gone): the line cannot be written, and it still ends
+// with the exit code 0, not killed by SIGPIPE.
+TEST(WithoutADisplayOrAReader, TheExitCodeIsStillZero)
+{
+    const std::string status = testing::TempDir() + "zu5-closed-pipe-status-" + std::to_string(getpid());
+    std::string output;
+    // The pipe's reader, true, has ended long before zu5 writes its line.
+    const std::string script = "( sleep 0.5; \"$0\" /s 2>&3; echo $? >\"$1\" ) 3>&1 | true; sleep 1";
+    ASSERT_EQ(RunTool({"/bin/sh", "-c", script, Zu5Program(), status},
+                      {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}, output),
+              0);
+    std::string code;
+    if (std::FILE* file = std::fopen(status.c_str(), "r")) {
+        char line[16] = {};
+        if (std::fgets(line, sizeof line, file) != nullptr)
+            code = line;
+        std::fclose(file);
+    }
+    std::remove(status.c_str());
+    EXPECT_EQ(code, "0\n") << "141 is 128 + SIGPIPE";
+}
