@@ -25,6 +25,9 @@ struct ChangeCase {
     std::vector<ScreenRect> after;
     // Where set, the change is the screen's own: its one output takes this size, and the screen with it.
     ResizableServer::Size resized = { 0, 0 };
+    // Where the pointer stands.
+    int pointerX = 100;
+    int pointerY = 100;
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* out)
@@ -43,7 +46,7 @@ TEST_P(MonitorsChange, EveryMonitorThenShowsTheFrameAndAKeyStillEndsIt)
         : std::make_unique<XDesktop>(c.width, c.height, c.before, WindowManager::none);
     XDesktop& desktop = *made;
     ASSERT_TRUE(desktop.Ready()) << desktop.Problem();
-    ASSERT_TRUE(PlacePointer(desktop.Server(), 100, 100));
+    ASSERT_TRUE(PlacePointer(desktop.Server(), c.pointerX, c.pointerY));
     SaverOnDesktop saver(desktop);
     ASSERT_TRUE(saver.Launch());
     std::string why;
@@ -51,6 +54,8 @@ TEST_P(MonitorsChange, EveryMonitorThenShowsTheFrameAndAKeyStillEndsIt)
     ASSERT_TRUE(resizes ? desktop.ResizeScreen(c.resized.width, c.resized.height) : desktop.ChangeMonitors(c.after))
         << desktop.Problem();
     EXPECT_TRUE(saver.WaitForSceneOnEveryMonitor(why)) << "after the change: " << why;
+    // A nudge is measured from where the pointer is now, wherever the change left it.
+    ASSERT_TRUE(Xdotool(desktop.Server(), { "mousemove_relative", "--", "2", "0" }));
     EXPECT_EQ(saver.Program().WaitForExit(2s), std::nullopt)
         << "the change ended it; its errors: " << saver.Program().Errors();
     ASSERT_TRUE(Xdotool(desktop.Server(), { "key", "a" }));
@@ -76,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(Monitors, MonitorsChange,
         // The screen made smaller, to a size of another shape: the picture fitted into what is left.
         ChangeCase { "ScreenShrunk", 3840, 1200, {}, {}, { 1280, 1024 } },
         // The screen made larger: the picture fitted into all of it, none of the desktop beside it.
-        ChangeCase { "ScreenGrown", 1280, 1024, {}, {}, { 3840, 1200 } }),
+        ChangeCase { "ScreenGrown", 1280, 1024, {}, {}, { 3840, 1200 } },
+        // Made smaller under the pointer, which the server then moves inside the screen: that is no jump.
+        ChangeCase { "ScreenShrunkUnderThePointer", 1920, 1080, {}, {}, { 800, 600 }, 1800, 1000 }),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
