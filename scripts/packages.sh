@@ -57,6 +57,12 @@ install_missing_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if [ ${#sudo[@]} -gt 0 ] && ! command -v sudo >/dev/null; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Installing them needs root, and sudo is not installed: as root, run scripts/packages.sh run (to run zu5)" \
+      "or scripts/packages.sh test (to test it), or install sudo; then this command again." >&2
+    return 1
+  fi
   echo "Installing missing packages: ${missing[*]}"
   # Packages of other architectures (i386: the Wine that runs zu5.scr; arm64: the cross build's libraries) need that
   # architecture known to dpkg before apt's update.
