@@ -1,0 +1,53 @@
+// Monitors that change under zu5 on headless mutter, natively and through its Xwayland: a monitor's scale changed and
+// back ends nothing, and every output still shows one of its windows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/desktops/mutter_session.h"
+#include "tests/desktops/zu5_on_compositor.h"
+#include "tests/linux/test_times.h"
+#include "tests/linux/tested_program.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A monitor's scale changed from 1 to 2 and back while zu5 runs on two, natively on mutter and through its Xwayland,
+// as GNOME's settings change it: no input, it runs on; then a key ends it.
+class ScaleChange : public testing::TestWithParam<Path> { };
+
+TEST_P(ScaleChange, OnMutterEndsNothing)
+{
+    // mutter offers scale 2 only where the logical monitor is at least 800 x 480.
+    MutterSession session({ MonitorSize { 1920, 1080 }, MonitorSize { 1920, 1080 } });
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ChildProcess zu5({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, GetParam()));
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_TRUE(WindowUp(session, zu5, GetParam()));
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "ended by itself";
+    std::string why;
+    // Natively each output still shows one of zu5's windows: SDL minimised one that the compositor's re-placing
+    // of the other put beside it.
+    const auto everyOutputShown = [&] {
+        if (GetParam() == Path::wayland) {
+            EXPECT_EQ(OutputsWithoutASurface(zu5.Errors()), std::vector<unsigned> {}) << "outputs showing no window";
+        }
+    };
+    ASSERT_TRUE(session.SetScale(1, 2.0, why)) << why;
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime + 1s), std::nullopt) << "the scale's change ended it";
+    everyOutputShown();
+    ASSERT_TRUE(session.SetScale(1, 1.0, why)) << why;
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime + 1s), std::nullopt) << "the scale's change back ended it";
+    everyOutputShown();
+    ASSERT_TRUE(session.Tap(evdev::a));
+    EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "a key did not end it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Mutter, ScaleChange, testing::Values(Path::xwayland, Path::wayland),
+    [](const testing::TestParamInfo<Path>& info) { return info.param == Path::xwayland ? "Xwayland" : "Natively"; });
+
+} // namespace
