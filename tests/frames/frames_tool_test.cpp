@@ -28,6 +28,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// `text` as one word of a shell command, whatever it holds (a space in the folder the project was cloned to).
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The tool as a shell command's first words: the emulator that runs it, if any, then its path as one word.
+const std::string toolCommand = std::string(ZU5_FRAMES_EMULATOR) + Quoted(ZU5_FRAMES_TOOL);
+
 struct Outcome {
     int exitCode;
     std::string errors;
@@ -51,8 +63,8 @@ std::string TakeFile(const fs::path& path)
 Outcome RunTool(const std::string& arguments, const std::string& shellPrefix = "")
 {
     const std::string stem = (fs::temp_directory_path() / ("zu5-frames-" + std::to_string(getpid()))).string();
-    const std::string command = shellPrefix + ZU5_FRAMES_EMULATOR + ZU5_FRAMES_TOOL + " " + arguments + " 2>" + stem +
-        "-errors >" + stem + "-output";
+    const std::string command =
+        shellPrefix + toolCommand + " " + arguments + " 2>" + Quoted(stem + "-errors") + " >" + Quoted(stem + "-output");
     const int status = std::system(command.c_str());
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, {}};
     outcome.errors = TakeFile(stem + "-errors");
@@ -294,7 +306,7 @@ TEST_F(FramesTool, TheReadmesRecipeWritesUnderTheBuildFolder)
     const std::vector<std::string> recipe = ReadmeBlock("writes what it presents:");
     const fs::path tool = dir / "build/tools/frames/zu5-frames";
     fs::create_directories(tool.parent_path());
-    std::ofstream(tool) << "#!/bin/sh\nexec " << ZU5_FRAMES_EMULATOR << ZU5_FRAMES_TOOL << " \"$@\"\n";
+    std::ofstream(tool) << "#!/bin/sh\nexec " << toolCommand << " \"$@\"\n";
     fs::permissions(tool, fs::perms::owner_all);
     int run = 0;
     for (const std::string& line : recipe) {
@@ -378,9 +390,10 @@ TEST_F(FramesTool, KeepsTheFramesItFinishedWhenTheDiskFills)
         "mount -t tmpfs -o size=200k zu5-frames-test \"$1\" || exit 77; "
         ZU5_FRAMES_EMULATOR "\"$2\" --count 3 --out \"$1/out\" 2>\"$3\"; echo $? >\"$4\"; ls -A \"$1/out\" >\"$5\"; "
         "cp \"$1/out/frame-000000.png\" \"$6\" 2>/dev/null; exit 0";
-    const std::string command = "unshare --mount --propagation private sh -c '" + script + "' sh " + disk.string() +
-                                " " + ZU5_FRAMES_TOOL + " " + errors.string() + " " + code.string() + " " +
-                                listing.string() + " " + first.string() + " 2>/dev/null";
+    const std::string command = "unshare --mount --propagation private sh -c " + Quoted(script) + " sh " +
+                                Quoted(disk.string()) + " " + Quoted(ZU5_FRAMES_TOOL) + " " + Quoted(errors.string()) +
+                                " " + Quoted(code.string()) + " " + Quoted(listing.string()) + " " +
+                                Quoted(first.string()) + " 2>/dev/null";
     const int status = std::system(command.c_str());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         GTEST_SKIP() << "no mount namespace with a tmpfs here (unshare or mount refused)";
@@ -525,8 +538,7 @@ namespace {
 // The tool started as a process of its own, with the arguments given, its output and errors thrown away: its id.
 pid_t StartTool(const std::string& arguments)
 {
-    const std::string command = std::string("exec ") + ZU5_FRAMES_EMULATOR + ZU5_FRAMES_TOOL + " " + arguments +
-        " >/dev/null 2>&1";
+    const std::string command = "exec " + toolCommand + " " + arguments + " >/dev/null 2>&1";
     const pid_t child = fork();
     if (child == 0) {
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
