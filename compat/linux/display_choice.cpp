@@ -4,10 +4,14 @@
 // and libwayland would otherwise each say on standard error what they could not reach.
 #include "compat/linux/display_choice.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,8 +26,52 @@ bool Named(const char* variable)
     return variable != nullptr && *variable != '\0';
 }
 
-// A compositor listens on a unix socket; a connection accepted is one that answers. Without a runtime directory a
-// relative name names nothing (libwayland would refuse it with a message of its own).
+// How long a compositor may take to answer the first request of a client.
+constexpr int answerTime = 5000;
+
+// Whether the compositor on `connection` answers a round trip within answerTime: wl_display.sync (object 1, request
+// 0) with a new callback (object 2), answered by that callback's done event (object 2, event 0). A socket that a
+// program accepts and closes, or keeps silent, is no compositor: SDL's own start on it would crash or wait for ever.
+bool AnswersRoundTrip(int connection)
+{
+    const std::uint32_t sync[] = { 1, 12u << 16 | 0, 2 };
+    if (send(connection, sync, sizeof sync, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof sync))
+        return false;
+    std::uint8_t received[4096];
+    std::size_t held = 0;
+    for (int waited = 0;;) {
+        // The events before the callback's (the display's errors, say) are passed over by their sizes.
+        while (held >= 8) {
+            std::uint32_t header[2];
+            std::memcpy(header, received, sizeof header);
+            const std::size_t size = header[1] >> 16;
+            if (header[0] == 2 && (header[1] & 0xFFFF) == 0)
+                return true;
+            if (size < 8 || size > held)
+                break;
+            std::memmove(received, received + size, held - size);
+            held -= size;
+        }
+        if (held == sizeof received)
+            return false;
+        pollfd ready { connection, POLLIN, 0 };
+        const auto start = std::chrono::steady_clock::now();
+        const int polled = poll(&ready, 1, answerTime - waited);
+        waited += static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0 || waited >= answerTime)
+            return false;
+        const ssize_t read = recv(connection, received + held, sizeof received - held, 0);
+        if (read <= 0)
+            return false;
+        held += static_cast<std::size_t>(read);
+    }
+}
+
+// A compositor listens on a unix socket and answers a round trip. Without a runtime directory a relative name names
+// nothing (libwayland would refuse it with a message of its own).
 bool CompositorAnswers(const char* display, const char* runtimeDirectory)
 {
     std::string path = display;
@@ -40,7 +88,8 @@ bool CompositorAnswers(const char* display, const char* runtimeDirectory)
     const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (connection < 0)
         return false;
-    const bool answered = connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool answered = connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+        && AnswersRoundTrip(connection);
     close(connection);
     return answered;
 }

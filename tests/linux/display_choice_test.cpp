@@ -4,31 +4,49 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "compat/linux/display_choice.h"
+#include "tests/linux/child_process.h"
+#include "tests/linux/tested_program.h"
 
 namespace {
 
-// A unix socket that takes connections, as a compositor's does, in a directory of its own.
+// A unix socket in a directory of its own, served as `manner` says: as a compositor does, answering a client's round
+// trip; or by a program that accepts each connection and closes it, or keeps it and says nothing.
 class ListeningSocket {
 public:
-    ListeningSocket()
+    enum class Manner { answers, closes, silent };
+
+    explicit ListeningSocket(Manner manner = Manner::answers)
+        : manner_(manner)
     {
         char pattern[] = "/tmp/zu5-choice-XXXXXX";
         directory_ = mkdtemp(pattern) != nullptr ? pattern : "";
-        socket_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
         const std::string path = directory_ + "/wayland-5";
         std::strcpy(address.sun_path, path.c_str());
         listening_ = bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
             && listen(socket_, 4) == 0;
+        if (listening_)
+            server_ = std::thread([this] { Serve(); });
     }
     ~ListeningSocket()
     {
+        // Wakes the accept.
+        shutdown(socket_, SHUT_RDWR);
+        if (server_.joinable())
+            server_.join();
+        for (int kept : kept_)
+            close(kept);
         close(socket_);
         std::filesystem::remove_all(directory_);
     }
@@ -36,9 +54,32 @@ public:
     const std::string& Directory() const { return directory_; }
 
 private:
+    void Serve()
+    {
+        for (;;) {
+            const int client = accept(socket_, nullptr, nullptr);
+            if (client < 0)
+                return;
+            if (manner_ == Manner::silent) {
+                kept_.push_back(client);
+                continue;
+            }
+            // wl_display.sync's new callback, answered by its done event and the display's delete_id.
+            std::uint32_t request[3] = {};
+            if (manner_ == Manner::answers && recv(client, request, sizeof request, MSG_WAITALL) == sizeof request) {
+                const std::uint32_t answer[] = { request[2], 12u << 16 | 0, 1, 1, 12u << 16 | 1, request[2] };
+                send(client, answer, sizeof answer, MSG_NOSIGNAL);
+            }
+            close(client);
+        }
+    }
+
+    Manner manner_;
     std::string directory_;
     int socket_ = -1;
     bool listening_ = false;
+    std::thread server_;
+    std::vector<int> kept_;
 };
 
 TEST(DisplayChoice, TakesTheCompositorThatAnswers)
@@ -73,6 +114,34 @@ TEST(DisplayChoice, TakesTheCompositorThatAnswers)
         EXPECT_EQ(choice.driver, c.driver) << (c.wayland ? c.wayland : "(unset)");
         EXPECT_EQ(choice.problem, c.problem) << (c.wayland ? c.wayland : "(unset)");
     }
+}
+
+// A socket that takes the connection and closes it, or keeps it and never answers, is no compositor: SDL's start on it
+// would crash or wait for ever. Said as where none listens, the silent one once it has had its time.
+TEST(DisplayChoice, TakesNoSocketThatDoesNotAnswer)
+{
+    for (const auto manner : { ListeningSocket::Manner::closes, ListeningSocket::Manner::silent }) {
+        ListeningSocket socket(manner);
+        ASSERT_TRUE(socket.Listening());
+        const host::DisplayChoice choice = host::ChooseDisplay(nullptr, "wayland-5", socket.Directory().c_str(), nullptr);
+        EXPECT_EQ(choice.driver, "");
+        EXPECT_EQ(choice.problem, "no display: no Wayland compositor answers at WAYLAND_DISPLAY=wayland-5");
+    }
+}
+
+// zu5 itself on a socket that takes the connection and closes it: where SDL's start crashed, it says so as where no
+// compositor listens, and ends with 0.
+TEST(DisplayChoice, Zu5OnASocketThatClosesSaysNoCompositorAnswers)
+{
+    ListeningSocket socket(ListeningSocket::Manner::closes);
+    ASSERT_TRUE(socket.Listening());
+    ChildProcess zu5({ Zu5Program(), "/s" },
+        { { "DISPLAY", std::nullopt }, { "WAYLAND_DISPLAY", "wayland-5" }, { "XDG_RUNTIME_DIR", socket.Directory() } });
+    ASSERT_TRUE(zu5.Started());
+    EXPECT_EQ(zu5.WaitForExit(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(zu5.Errors(),
+        "zu5: no display: no Wayland compositor answers at WAYLAND_DISPLAY=wayland-5\n"
+        "ZU5: DirectDraw object can not be created!\n");
 }
 
 } // namespace
