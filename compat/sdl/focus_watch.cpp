@@ -13,9 +13,7 @@ void FocusWatch::Notice(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (event.event == SDL_WINDOWEVENT_SHOWN)
             shown_ = true;
-        shownAt_ = event.timestamp;
-        if (lost_ && !SDL_TICKS_PASSED(lostAt_, shownAt_ + startTime))
-            lostAt_ = shownAt_ + startTime;
+        Placed(event.timestamp);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         lost_ = false;
@@ -30,6 +28,13 @@ void FocusWatch::Notice(const SDL_WindowEvent& event)
     default:
         break;
     }
+}
+
+void FocusWatch::Placed(Uint32 at)
+{
+    shownAt_ = at;
+    if (lost_ && !SDL_TICKS_PASSED(lostAt_, shownAt_ + startTime))
+        lostAt_ = shownAt_ + startTime;
 }
 
 bool FocusWatch::TakenAway(Uint32 now, Holder holder)

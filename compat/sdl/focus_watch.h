@@ -16,6 +16,8 @@ public:
 
     // A window event of one of the program's windows.
     void Notice(const SDL_WindowEvent& event);
+    // One of the windows was placed, shown or given back at SDL tick `at`: the first moments begin again.
+    void Placed(Uint32 at);
     // Whether the focus is away, so that the server is to be asked who has it.
     bool Away() const { return lost_; }
     // At the end of a batch at SDL tick `now`, with the server's account: true once, when the focus is gone to

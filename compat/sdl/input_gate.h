@@ -67,8 +67,8 @@ public:
     void Anchor(int x, int y);
     // The pointer really is at (x, y), which continues from the last position given, whatever lies between.
     void Rebase(int x, int y);
-    // The monitors changed under the window at `now`: the first position in the settle time is the server's, taken
-    // through the new layout, not a move.
+    // The monitors changed under the window at `now`: the first position in the settle time is the server's after
+    // the change, not a move.
     void Resettle(Uint32 now);
 
     // How long after the window's showing or focus the server may still correct a stale position: Xwayland reports

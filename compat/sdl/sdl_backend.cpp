@@ -311,12 +311,8 @@ void PumpInput()
     if (output.driver->Pump(output.screens, output.gate))
         compat::PostInputMessage(WM_KEYDOWN, 0, 1);
     // A screen given back with its output moves the focus as the compositor pleases, as the window's placing does.
-    if (output.screens.All().size() < screens) {
-        SDL_WindowEvent placed {};
-        placed.event = SDL_WINDOWEVENT_MOVED;
-        placed.timestamp = SDL_GetTicks();
-        output.focus.Notice(placed);
-    }
+    if (output.screens.All().size() < screens)
+        output.focus.Placed(SDL_GetTicks());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_SYSWMEVENT) {

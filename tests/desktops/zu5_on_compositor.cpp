@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -31,6 +32,22 @@ void PrintTo(Path path, std::ostream* out)
 
 namespace {
 
+// Calls `each` with the text of each line of a protocol log ("[time] event" or "[time]  -> request"), after the
+// arrow for a request, and whether it is one.
+void ForEachLogLine(const std::string& log, const std::function<void(const char* text, bool sent)>& each)
+{
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t end = line.find("] ");
+        if (line.empty() || line[0] != '[' || end == std::string::npos)
+            continue;
+        const char* text = line.c_str() + end + 2;
+        const bool sent = std::strncmp(text, " -> ", 4) == 0;
+        each(sent ? text + 4 : text, sent);
+    }
+}
+
 // Natively on mutter, which shows no screen without its shell: from the protocol log, each output has a surface made
 // full screen on it whose latest buffer is of the output's size. Empty when so, or what is not.
 std::string BufferOfEveryOutput(const std::string& log, int monitors)
@@ -38,17 +55,7 @@ std::string BufferOfEveryOutput(const std::string& log, int monitors)
     using Size = std::pair<int, int>;
     std::map<unsigned, Size> outputSize, bufferSize, surfaceBuffer;
     std::map<unsigned, unsigned> surfaceOf, xdgOf, outputOf;
-    std::istringstream lines(log);
-    std::string line;
-    while (std::getline(lines, line)) {
-        // "[time] event" or "[time]  -> request"
-        const std::size_t end = line.find("] ");
-        if (line.empty() || line[0] != '[' || end == std::string::npos)
-            continue;
-        const char* text = line.c_str() + end + 2;
-        const bool sent = std::strncmp(text, " -> ", 4) == 0;
-        if (sent)
-            text += 4;
+    ForEachLogLine(log, [&](const char* text, bool sent) {
         unsigned a = 0, b = 0;
         int w = 0, h = 0;
         if (!sent && std::sscanf(text, "wl_output@%u.mode(%u, %d, %d,", &a, &b, &w, &h) == 4 && (b & 1) != 0)
@@ -66,7 +73,7 @@ std::string BufferOfEveryOutput(const std::string& log, int monitors)
         else if (sent && std::sscanf(text, "wl_surface@%u.attach(wl_buffer@%u,", &a, &b) == 2
             && bufferSize.count(b) != 0)
             surfaceBuffer[a] = bufferSize[b];
-    }
+    });
     if (static_cast<int>(outputSize.size()) != monitors)
         return std::to_string(outputSize.size()) + " outputs";
     for (const auto& [output, size] : outputSize) {
@@ -166,23 +173,21 @@ std::vector<unsigned> OutputsWithoutASurface(const std::string& log)
 {
     std::set<unsigned> outputs;
     std::map<unsigned, std::set<unsigned>> on;
-    std::istringstream lines(log);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::size_t end = line.find("] ");
-        if (line.empty() || line[0] != '[' || end == std::string::npos)
-            continue;
-        const char* text = line.c_str() + end + 2;
+    ForEachLogLine(log, [&](const char* text, bool sent) {
         unsigned surface = 0, output = 0;
-        if (std::sscanf(text, "wl_output@%u.mode(", &output) == 1)
+        int matched = 0;
+        if (sent) {
+            // %n is set only where the whole request matched.
+            if (std::sscanf(text, "wl_surface@%u.destroy()%n", &surface, &matched) == 1 && matched > 0)
+                on.erase(surface);
+        } else if (std::sscanf(text, "wl_output@%u.mode(", &output) == 1) {
             outputs.insert(output);
-        else if (std::sscanf(text, "wl_surface@%u.enter(wl_output@%u)", &surface, &output) == 2)
+        } else if (std::sscanf(text, "wl_surface@%u.enter(wl_output@%u)", &surface, &output) == 2) {
             on[surface].insert(output);
-        else if (std::sscanf(text, "wl_surface@%u.leave(wl_output@%u)", &surface, &output) == 2)
+        } else if (std::sscanf(text, "wl_surface@%u.leave(wl_output@%u)", &surface, &output) == 2) {
             on[surface].erase(output);
-        else if (std::sscanf(text, " -> wl_surface@%u.", &surface) == 1 && std::strstr(text, ".destroy()") != nullptr)
-            on.erase(surface);
-    }
+        }
+    });
     std::vector<unsigned> bare;
     for (unsigned output : outputs) {
         if (std::none_of(on.begin(), on.end(), [&](const auto& each) { return each.second.count(output) != 0; }))

@@ -571,8 +571,18 @@ TEST_F(FramesTool, LeavesNoTemporaryFileWhenASignalEndsIt)
         }
         ASSERT_TRUE(writing) << "no temporary file was written";
         ASSERT_EQ(kill(tool, signal), 0);
+        // Ended within a few seconds; a tool that ignored the signal is killed, and the case fails.
         int status = 0;
-        ASSERT_EQ(waitpid(tool, &status, 0), tool);
+        pid_t ended = 0;
+        const auto endBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((ended = waitpid(tool, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < endBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0) {
+            kill(tool, SIGKILL);
+            waitpid(tool, &status, 0);
+            FAIL() << "it did not end on the signal";
+        }
+        ASSERT_EQ(ended, tool);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
         EXPECT_TRUE(fs::is_empty(dir)) << "something was left in " << dir;
     }

@@ -25,7 +25,6 @@ public:
     WaylandDriver(int pictureWidth, int pictureHeight)
         : pictureWidth_(pictureWidth)
         , pictureHeight_(pictureHeight)
-        , plane_(pictureWidth, pictureHeight)
     {
     }
     ~WaylandDriver() override
@@ -63,7 +62,6 @@ public:
                 }
             }
         }
-        LayOutOutputs(screens);
     }
 
     bool Shown(Screens&, InputGate&, int&, int&) override { return false; }
@@ -147,7 +145,6 @@ private:
                 }
             }
         }
-        LayOutOutputs(screens);
     }
 
     // Gives back the further screen at `index` and forgets the output it covered.
@@ -258,7 +255,6 @@ private:
             if (!covered)
                 OpenScreen(screens, display, true);
         }
-        LayOutOutputs(screens);
     }
 
     // SDL's display of each output that is on, where SDL has one at the bounds the compositor gives it; SDL keeps an
@@ -331,38 +327,24 @@ private:
             if (SDL_Window* window = OpenScreen(screens, display, head.bounds, true))
                 covering_.emplace_back(window, head.name);
         }
-        LayOutOutputs(screens);
     }
 
-    // Every output a window covers, the first window's first, over one plane, so that a position in any window's
-    // surface is a position on that plane and a move from one output's window into another's is measured as far as
-    // the pointer went.
-    void LayOutOutputs(Screens& screens)
+    // A position in the surface of the window covering `bounds` as a position on the outputs' plane, in the
+    // compositor's logical coordinates: a move from one output's window into another's is measured as far as the
+    // pointer went, and outputs that come or go move no position.
+    static void ToPlane(SDL_Event& event, const SDL_Rect& bounds)
     {
-        std::vector<SDL_Rect> bounds;
-        for (const Screen& each : screens.All())
-            bounds.push_back(each.bounds);
-        plane_.SetMonitors(bounds);
-        const SDL_Rect plane = plane_.Bounds();
-        plane_.SetWindow(plane.x, plane.y, plane.w, plane.h);
-    }
-
-    // A position in the surface of the window covering `bounds` as a position on the outputs' plane.
-    void ToPlane(SDL_Event& event, const SDL_Rect& bounds) const
-    {
-        const SDL_Rect plane = plane_.Bounds();
         if (event.type == SDL_MOUSEMOTION) {
-            event.motion.x += bounds.x - plane.x;
-            event.motion.y += bounds.y - plane.y;
+            event.motion.x += bounds.x;
+            event.motion.y += bounds.y;
         } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-            event.button.x += bounds.x - plane.x;
-            event.button.y += bounds.y - plane.y;
+            event.button.x += bounds.x;
+            event.button.y += bounds.y;
         }
     }
 
     int pictureWidth_;
     int pictureHeight_;
-    MonitorLayout plane_;
     // What the further screens' presenters are given, and whether the outputs are followed.
     PresentTarget first_;
     bool following_ = false;
