@@ -105,7 +105,16 @@ bool KwinSession::Start(int count, MonitorSize size)
     std::filesystem::create_directories(directory_ + "/share/applications", error);
     {
         std::ofstream desktop(directory_ + "/share/applications/zu5-test-input.desktop");
-        desktop << "[Desktop Entry]\nType=Application\nName=zu5 test input\nNoDisplay=true\nExec=" << self
+        // A path with a space (a clone anywhere) is one word of Exec only quoted, with `"`, `` ` ``, `$` and `\`
+        // escaped, as desktop files quote.
+        std::string quoted = "\"";
+        for (char c : self) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\')
+                quoted += "\\\\";
+            quoted += c;
+        }
+        quoted += "\"";
+        desktop << "[Desktop Entry]\nType=Application\nName=zu5 test input\nNoDisplay=true\nExec=" << quoted
                 << "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
     }
     if (error || chmod(kwin.c_str(), 0755) != 0) {
