@@ -112,7 +112,9 @@ DisplayChoice ChooseDisplay(
             const std::string name = x11Display;
             problem += " the X server at DISPLAY=" + name + " answers, but its screen " +
                 name.substr(name.find('.', name.rfind(':')) + 1) + " does not exist";
-        } else if (x11Named)
+        } else if (x11Answer == XAnswer::silent)
+            problem += std::string(" the X server at DISPLAY=") + x11Display + " does not answer";
+        else if (x11Named)
             problem += std::string(" no X server answers at DISPLAY=") + x11Display;
         if (x11Named && waylandNamed)
             problem += ",";

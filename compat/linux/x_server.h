@@ -8,10 +8,11 @@
 
 namespace host {
 
-enum class XAnswer { yes, noSuchScreen, no };
+enum class XAnswer { yes, noSuchScreen, silent, no };
 
 // Connects to the X server that `name` (DISPLAY's form) names, with the screen it names; a connection to the same
-// name already open is kept. noSuchScreen where the server answers but has no such screen.
+// name already open is kept. noSuchScreen where the server answers but has no such screen; silent where the
+// connection is neither made nor refused within 5 s.
 XAnswer OpenXServer(const char* name);
 // The open connection and the screen its name names; null and 0 where none is open.
 Display* XServer();

@@ -21,14 +21,16 @@ constexpr int quitSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
 pid_t mainProcess = 0;
 volatile std::sig_atomic_t quitPending = 0;
 volatile std::sig_atomic_t quitSeen = 0;
-// Until the display is being taken nothing is held that must be given back, and a signal ends the process at once.
-volatile std::sig_atomic_t displayTaken = 0;
+// Until the screen is shown nothing is held that the server would not take back with the connection (the claims go
+// with the process too), and a signal ends the process at once, whatever the start-up waits for: SDL's start on a
+// server that stopped answering can block or spin, and would never read a close request.
+volatile std::sig_atomic_t screenTaken = 0;
 
 void OnQuitSignal(int)
 {
     const int savedErrno = errno;
     // A copy of this process forked to show a box ends at once; the terminal sends its signals to both.
-    if (getpid() != mainProcess || !displayTaken)
+    if (getpid() != mainProcess)
         _exit(0);
     // The start-up failure's box is open: the display is given back already, and the program would end with 0 once
     // the box closed. Ending here ends the box too, whatever shows it (a process forked to draw it, or the desktop's
@@ -37,6 +39,8 @@ void OnQuitSignal(int)
         process::EndForkedMessageBoxes();
         _exit(0);
     }
+    if (!screenTaken)
+        _exit(0);
     quitPending = 1;
     quitSeen = 1;
     errno = savedErrno;
@@ -63,11 +67,14 @@ void InstallQuitSignals()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void TakeQuitSignalsAsCloseRequests()
+void LeaveQuitSignalsToUs()
 {
-    // SDL would put handlers of its own over these as it starts.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    displayTaken = 1;
+}
+
+void TakeQuitSignalsAsCloseRequests(bool taken)
+{
+    screenTaken = taken ? 1 : 0;
 }
 
 bool TakeQuitRequest()

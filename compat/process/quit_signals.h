@@ -5,12 +5,14 @@
 namespace process {
 
 // Takes SIGINT, SIGTERM, SIGHUP and SIGQUIT from here on; called again, it does nothing. It needs nothing but the C
-// library, so that it can run before any library's constructor. Until TakeQuitSignalsAsCloseRequests, one of them
-// ends the process with 0 at once.
+// library, so that it can run before any library's constructor. While no screen is taken, one of them ends the
+// process with 0 at once.
 void InstallQuitSignals();
-// From here on each of those signals is a close request, so that the display is given back on the usual way out; SDL
-// is told to leave them alone. Called before SDL starts.
-void TakeQuitSignalsAsCloseRequests();
+// Tells SDL to put no handlers of its own over those signals; called before SDL starts.
+void LeaveQuitSignalsToUs();
+// While `screenTaken`, each of those signals is a close request, so that the screen is given back on the usual way
+// out; once it is given back (false), one ends the process at once again.
+void TakeQuitSignalsAsCloseRequests(bool screenTaken);
 // True once for each time one of those signals arrived since the last call.
 bool TakeQuitRequest();
 // Whether one of them has arrived at all.

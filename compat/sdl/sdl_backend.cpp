@@ -23,6 +23,7 @@
 #include "compat/sdl/present_path.h"
 #include "compat/sdl/screens.h"
 #include "compat/sdl/sdl_input.h"
+#include "compat/sdl/start_deadline.h"
 #include "compat/sdl/x11/host_window.h"
 #include "compat/sdl/x11/server_scaled_present.h"
 
@@ -75,6 +76,8 @@ void Output::Release()
         SDL_DestroyWindow(window);
     screens.Close();
     window = nullptr;
+    DisarmStartDeadline();
+    process::TakeQuitSignalsAsCloseRequests(false);
     driver.reset();
     input = InputTranslator {};
     gate = InputGate {};
@@ -133,7 +136,12 @@ bool SettleDisplay()
     SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     // The window manager's close request arrives as a window event; SDL_QUIT then only comes from signals.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    process::TakeQuitSignalsAsCloseRequests();
+    process::LeaveQuitSignalsToUs();
+    const char* driver = !settled.driver.empty() ? settled.driver.c_str() : SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver != nullptr && std::strcmp(driver, "wayland") == 0)
+        ArmStartDeadline("Wayland compositor", "WAYLAND_DISPLAY");
+    else
+        ArmStartDeadline("X server", "DISPLAY");
     return true;
 }
 
@@ -280,6 +288,8 @@ bool OpenDisplay()
     if (!sdl::Open())
         return false;
     sdl::Show();
+    sdl::DisarmStartDeadline();
+    process::TakeQuitSignalsAsCloseRequests(true);
     return true;
 }
 

@@ -4,7 +4,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -19,10 +22,11 @@
 namespace {
 
 // A unix socket in a directory of its own, served as `manner` says: as a compositor does, answering a client's round
-// trip; or by a program that accepts each connection and closes it, or keeps it and says nothing.
+// trip; or by a program that accepts each connection and closes it, or keeps it and says nothing; or by a compositor
+// that answers the first client and hangs before the next.
 class ListeningSocket {
 public:
-    enum class Manner { answers, closes, silent };
+    enum class Manner { answers, closes, silent, answersFirst };
 
     explicit ListeningSocket(Manner manner = Manner::answers)
         : manner_(manner)
@@ -52,6 +56,14 @@ public:
     }
     bool Listening() const { return listening_; }
     const std::string& Directory() const { return directory_; }
+    // Whether a client has connected after the first one, within `deadline`.
+    bool SecondClientCame(std::chrono::milliseconds deadline) const
+    {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (clients_ < 2 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return clients_ >= 2;
+    }
 
 private:
     void Serve()
@@ -60,13 +72,14 @@ private:
             const int client = accept(socket_, nullptr, nullptr);
             if (client < 0)
                 return;
-            if (manner_ == Manner::silent) {
+            const bool answers = manner_ == Manner::answers || (manner_ == Manner::answersFirst && ++clients_ == 1);
+            if (manner_ == Manner::silent || (manner_ == Manner::answersFirst && !answers)) {
                 kept_.push_back(client);
                 continue;
             }
             // wl_display.sync's new callback, answered by its done event and the display's delete_id.
             std::uint32_t request[3] = {};
-            if (manner_ == Manner::answers && recv(client, request, sizeof request, MSG_WAITALL) == sizeof request) {
+            if (answers && recv(client, request, sizeof request, MSG_WAITALL) == sizeof request) {
                 const std::uint32_t answer[] = { request[2], 12u << 16 | 0, 1, 1, 12u << 16 | 1, request[2] };
                 send(client, answer, sizeof answer, MSG_NOSIGNAL);
             }
@@ -78,6 +91,50 @@ private:
     std::string directory_;
     int socket_ = -1;
     bool listening_ = false;
+    std::thread server_;
+    std::vector<int> kept_;
+    std::atomic<int> clients_ { 0 };
+};
+
+// An X server's socket in the abstract namespace (where Xlib looks first, and which needs no folder of anyone's),
+// at a display number nobody uses, that takes each connection and says nothing.
+class SilentXServer {
+public:
+    SilentXServer()
+    {
+        socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        for (int number = 600; number < 700 && !listening_; ++number) {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+            std::memcpy(address.sun_path + 1, name.c_str(), name.size());
+            const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            listening_ = bind(socket_, reinterpret_cast<const sockaddr*>(&address), size) == 0 && listen(socket_, 4) == 0;
+            if (listening_)
+                display_ = ":" + std::to_string(number);
+        }
+        if (listening_)
+            server_ = std::thread([this] {
+                for (int client; (client = accept(socket_, nullptr, nullptr)) >= 0;)
+                    kept_.push_back(client);
+            });
+    }
+    ~SilentXServer()
+    {
+        shutdown(socket_, SHUT_RDWR);
+        if (server_.joinable())
+            server_.join();
+        for (int kept : kept_)
+            close(kept);
+        close(socket_);
+    }
+    bool Listening() const { return listening_; }
+    const std::string& Display() const { return display_; }
+
+private:
+    int socket_ = -1;
+    bool listening_ = false;
+    std::string display_;
     std::thread server_;
     std::vector<int> kept_;
 };
@@ -142,6 +199,53 @@ TEST(DisplayChoice, Zu5OnASocketThatClosesSaysNoCompositorAnswers)
     EXPECT_EQ(zu5.Errors(),
         "zu5: no display: no Wayland compositor answers at WAYLAND_DISPLAY=wayland-5\n"
         "ZU5: DirectDraw object can not be created!\n");
+}
+
+// An X server that takes the connection and says nothing is no display, said within its time, and a compositor named
+// beside it is taken instead.
+TEST(DisplayChoice, TakesNoXServerThatDoesNotAnswer)
+{
+    SilentXServer x;
+    ASSERT_TRUE(x.Listening());
+    ListeningSocket compositor;
+    ASSERT_TRUE(compositor.Listening());
+    const auto start = std::chrono::steady_clock::now();
+    host::DisplayChoice choice = host::ChooseDisplay(x.Display().c_str(), nullptr, nullptr, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_EQ(choice.problem, "no display: the X server at DISPLAY=" + x.Display() + " does not answer");
+    choice = host::ChooseDisplay(x.Display().c_str(), "wayland-5", compositor.Directory().c_str(), nullptr);
+    EXPECT_EQ(choice.driver, "wayland");
+    EXPECT_EQ(choice.problem, "");
+}
+
+// A compositor that answered zu5's first question and hangs before SDL's start is through: a quit signal ends zu5 at
+// once with 0, and without one the start's deadline ends it with one line and the display's exit code.
+TEST(DisplayChoice, Zu5OnACompositorThatHangsAsItStartsCanBeEnded)
+{
+    const EnvironmentChanges environment = { { "DISPLAY", std::nullopt }, { "WAYLAND_DISPLAY", "wayland-5" } };
+    for (const int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        ListeningSocket compositor(ListeningSocket::Manner::answersFirst);
+        ASSERT_TRUE(compositor.Listening());
+        EnvironmentChanges changes = environment;
+        changes.push_back({ "XDG_RUNTIME_DIR", compositor.Directory() });
+        ChildProcess zu5({ Zu5Program(), "/s" }, changes);
+        ASSERT_TRUE(zu5.Started());
+        // SDL's own connection, past the first question's.
+        ASSERT_TRUE(compositor.SecondClientCame(std::chrono::seconds(20)));
+        ASSERT_EQ(zu5.WaitForExit(std::chrono::milliseconds(100)), std::nullopt);
+        kill(zu5.Id(), signal);
+        EXPECT_EQ(zu5.WaitForExit(std::chrono::seconds(3)), 0) << strsignal(signal);
+    }
+    ListeningSocket compositor(ListeningSocket::Manner::answersFirst);
+    ASSERT_TRUE(compositor.Listening());
+    EnvironmentChanges changes = environment;
+    changes.push_back({ "XDG_RUNTIME_DIR", compositor.Directory() });
+    ChildProcess zu5({ Zu5Program(), "/s" }, changes);
+    ASSERT_TRUE(zu5.Started());
+    EXPECT_EQ(zu5.WaitForExit(std::chrono::seconds(30)), 2);
+    EXPECT_EQ(zu5.Errors(),
+        "zu5: the display does not answer: the Wayland compositor at WAYLAND_DISPLAY=wayland-5 has not let SDL open it "
+        "in 10 s\n");
 }
 
 } // namespace
