@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -201,6 +202,11 @@ bool OpenFirstScreen()
     }
     output.window = OnHostWindow() ? OpenHostWindow(settled.hostWindow, settled.x11, settled.x11Screen)
                                    : SDL_CreateWindow("ZU5", bounds.x, bounds.y, bounds.w, bounds.h, flags);
+    // A host that took its window away before the hack was in it has ended the hack, as its SIGTERM would have.
+    if (output.window == nullptr && HostWindowGone()) {
+        output.Release();
+        std::exit(0);
+    }
     if (output.window == nullptr)
         return StepFailed(OnHostWindow() ? "taking the host's window" : "SDL_CreateWindow");
     SDL_SysWMinfo info;

@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/linux/child_process.h"
@@ -288,6 +290,32 @@ TEST(HostsWindowDestroyed, EndsItWithExitCodeZero)
     hack.Host().Destroy();
     EXPECT_EQ(hack.Program().WaitForExit(endingTimeout), 0) << hack.Program().Errors();
     EXPECT_EQ(hack.Program().Errors(), "");
+}
+
+// A host that destroys its window while the hack is still taking it (a preview closed at once) ends it the same way,
+// at whatever moment of the start that comes, without Xlib's raw error report.
+TEST(HostsWindowDestroyedAsItStarts, EndsItWithExitCodeZero)
+{
+    XvfbServer server(1600, 900);
+    ASSERT_TRUE(server.Running());
+    for (int run = 0; run < 24; ++run) {
+        HostStandIn host(server, 565, 317, false);
+        ASSERT_TRUE(host.Made());
+        EnvironmentChanges environment = server.Environment();
+        environment.emplace_back("XSCREENSAVER_WINDOW", Hex(host.Id()));
+        ChildProcess program({ Zu5Program(), "--root" }, environment);
+        ASSERT_TRUE(program.Started());
+        // From before the window is looked up to after it is drawn into.
+        std::this_thread::sleep_for(std::chrono::milliseconds(4 * run));
+        host.Destroy();
+        const std::optional<int> code = program.WaitForExit(endingTimeout);
+        const std::string errors = program.Errors();
+        // Gone before zu5 first looked, it is a window that does not exist, said so with exit code 1.
+        if (code == 1 && errors.rfind("zu5: no window ", 0) == 0)
+            continue;
+        EXPECT_EQ(code, 0) << "destroyed after " << 4 * run << " ms: " << errors;
+        EXPECT_EQ(errors, "") << "destroyed after " << 4 * run << " ms";
+    }
 }
 
 // The start-up failure's message goes to standard error: a box would stay unseen behind the host's grab.

@@ -80,6 +80,13 @@ public:
         // Set once SDL has its connection, so that the loss of the server is zu5's to tell.
         XSetIOErrorHandler(XConnectionLost);
     }
+    ~X11Driver() override
+    {
+        // What closing the windows sent is answered while zu5's error handlers still hear it: SDL puts Xlib's own
+        // handler back as its video ends, which would end the process on an error about a host's window destroyed.
+        if (sdlDisplay_ != nullptr)
+            XSync(sdlDisplay_, False);
+    }
 
     void Attach(const SDL_SysWMinfo* info, PresentTarget& target, InputGate& gate) override
     {
@@ -87,6 +94,7 @@ public:
             return;
         target.x11 = info->info.x11.display;
         target.x11Window = info->info.x11.window;
+        sdlDisplay_ = info->info.x11.display;
         // A host's window has its input told by the host.
         if (host_)
             return;
@@ -263,6 +271,7 @@ private:
     bool unmanaged_;
     // SDL's connection and the window, on a window of zu5's own, and whether the server is Xwayland.
     ::Display* display_ = nullptr;
+    ::Display* sdlDisplay_ = nullptr;
     Window window_ = None;
     bool xwayland_ = false;
     // RandR's first event number; -1 without RandR.

@@ -25,6 +25,10 @@ int NoteWindowGone(Display* display, XErrorEvent* error)
         hostWindowGone = true;
         return 0;
     }
+    // What was made on the window (SDL's GC and images, the presenter's pictures) went with it, and each request on
+    // them fails until the hack has ended.
+    if (hostWindowGone)
+        return 0;
     return handlerBeforeDrawing != nullptr ? handlerBeforeDrawing(display, error) : 0;
 }
 
@@ -51,14 +55,15 @@ SDL_Window* OpenHostWindow(unsigned long window, _XDisplay* lent, int screen)
     }
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
-    const std::vector<Atom> hostProperties = Properties(lent, hostWindow);
-    // Xlib would end the process on an error about the window; here the take-over fails instead.
+    // Xlib would end the process on an error about the window, which the host may destroy at any moment; here the
+    // take-over fails instead.
     process::WatchErrors(hostWindow);
+    const std::vector<Atom> hostProperties = Properties(lent, hostWindow);
     SDL_Window* view = SDL_CreateWindowFrom(reinterpret_cast<const void*>(hostWindow));
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (view == nullptr || !SDL_GetWindowWMInfo(view, &info) || info.subsystem != SDL_SYSWM_X11) {
-        process::AbandonWatch();
+        hostWindowGone = !process::StopWatching(lent);
         if (view != nullptr) {
             SDL_DestroyWindow(view);
             SDL_SetError("the host's window is not an X window");
@@ -79,6 +84,7 @@ SDL_Window* OpenHostWindow(unsigned long window, _XDisplay* lent, int screen)
                 XDeleteProperty(lent, hostWindow, property);
     XSync(lent, False);
     if (!process::StopWatching(info.info.x11.display)) {
+        hostWindowGone = true;
         SDL_DestroyWindow(view);
         SDL_SetError("the host's window %s is gone", process::Hex(hostWindow).c_str());
         return nullptr;

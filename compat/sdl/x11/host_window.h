@@ -11,7 +11,7 @@ namespace sdl {
 // SDL's window onto the host's X window `window`, listening only to its size; null with the reason in SDL_GetError().
 // `lent` is the start-up's connection to the window's server and `screen` the screen DISPLAY names.
 SDL_Window* OpenHostWindow(unsigned long window, _XDisplay* lent, int screen);
-// Whether the host's window has gone since OpenHostWindow took it.
+// Whether the host's window has gone since OpenHostWindow began to take it.
 bool HostWindowGone();
 
 } // namespace sdl

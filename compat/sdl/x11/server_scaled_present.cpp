@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,8 +20,10 @@ namespace sdl {
 
 namespace {
 
-// Errors about the resources of the open presenter are its own to answer; any other goes to the handler before.
-XID watchedTarget = 0;
+// Errors about the resources of the open presenter are its own to answer; any other goes to the handler before. A
+// window destroyed by its owner takes the presenter's pictures with it, and the requests on what was made for it fail
+// one after another.
+XID watched[4] = {};
 bool targetLost = false;
 int shmOpcode = -1;
 bool attachRefused = false;
@@ -28,7 +31,7 @@ int (*handlerBefore)(Display*, XErrorEvent*) = nullptr;
 
 int NoteError(Display* display, XErrorEvent* error)
 {
-    if (watchedTarget != 0 && error->resourceid == watchedTarget) {
+    if (error->resourceid != 0 && std::find(std::begin(watched), std::end(watched), error->resourceid) != std::end(watched)) {
         targetLost = true;
         return 0;
     }
@@ -153,7 +156,9 @@ bool ServerScaledPresent::Open(const PresentTarget& target)
     source_ = XRenderCreatePicture(display, pixmap_, pictureFormat, CPRepeat, &pad);
     XRenderSetPictureFilter(display, source_, FilterNearest, nullptr, 0);
     target_ = XRenderCreatePicture(display, window, windowFormat, 0, nullptr);
-    watchedTarget = target_;
+    // The window's own errors are its owner's to answer.
+    const XID made[] = { pixmap_, XGContextFromGC(gc_), source_, target_ };
+    std::copy(std::begin(made), std::end(made), std::begin(watched));
     targetLost = false;
     if (!MakeImage()) {
         Close();
@@ -246,7 +251,7 @@ void ServerScaledPresent::Close()
     XSync(display_, False);
     if (XSetErrorHandler(handlerBefore) != NoteError)
         XSetErrorHandler(NoteError); // another handler came after ours; it stays, and ours with it, unwatched
-    watchedTarget = 0;
+    std::fill(std::begin(watched), std::end(watched), 0);
     target_ = source_ = 0;
     gc_ = nullptr;
     pixmap_ = 0;
@@ -257,7 +262,7 @@ void ServerScaledPresent::Close()
 
 bool ServerScaledTargetLost()
 {
-    return watchedTarget != 0 && targetLost;
+    return watched[0] != 0 && targetLost;
 }
 
 void ServerScaledPresent::AwaitLastPut()
