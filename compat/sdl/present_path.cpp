@@ -1,8 +1,12 @@
 // The present path's decision, made once as the display opens.
 #include "compat/sdl/present_path.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "compat/sdl/present/surface_present.h"
 #include "compat/sdl/texture_presenter.h"
@@ -33,6 +37,30 @@ bool DrawsWithSoftwareOpenGL(SDL_Renderer* renderer)
             return true;
     }
     return false;
+}
+
+// Whether this process may open a graphics processor's device: a DRM node, or NVIDIA's own. Without one OpenGL can
+// only run on the processor, and no context is made to ask: Mesa's software OpenGL reserves gigabytes of address
+// space and keeps a thread per processor for the asking, and crashes as the context is made under an address-space
+// limit.
+bool GraphicsProcessorReachable()
+{
+    if (access("/dev/nvidiactl", R_OK | W_OK) == 0)
+        return true;
+    DIR* folder = opendir("/dev/dri");
+    if (folder == nullptr)
+        return false;
+    bool reachable = false;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if ((name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0)
+            && access(("/dev/dri/" + name).c_str(), R_OK | W_OK) == 0) {
+            reachable = true;
+            break;
+        }
+    }
+    closedir(folder);
+    return reachable;
 }
 
 bool IsSoftwareRenderer(SDL_Renderer* renderer)
@@ -68,10 +96,13 @@ PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow)
 {
     if (hostWindow)
         return ProcessorDrawn();
+    const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const bool wayland = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
+    if (!named && !GraphicsProcessorReachable())
+        return wayland ? PresentChoice { PresentPath::SharedMemory, nullptr } : ProcessorDrawn();
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr)
         return { PresentPath::GpuRenderer, nullptr };
-    const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
     if (named || !DrawsWithSoftwareOpenGL(renderer)) {
         if (!IsSoftwareRenderer(renderer))
             return { PresentPath::GpuRenderer, renderer };
@@ -81,7 +112,7 @@ PresentChoice ChoosePresentPath(SDL_Window* window, bool hostWindow)
             return { PresentPath::SoftwareRenderer, renderer };
     }
     SDL_DestroyRenderer(renderer);
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0)
+    if (wayland)
         return { PresentPath::SharedMemory, nullptr };
     return ProcessorDrawn();
 }

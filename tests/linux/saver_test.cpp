@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -49,6 +50,18 @@ public:
         const EnvironmentChanges program = ProgramEnvironment();
         environment.insert(environment.end(), program.begin(), program.end());
         environment.insert(environment.end(), extra.begin(), extra.end());
+        return Start(argv, environment);
+    }
+
+    // Starts zu5 with `arguments` in a shell that first limits its address space to `kilobytes`.
+    bool LaunchLimited(long kilobytes, const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv { "/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\"",
+            Zu5Program() };
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        EnvironmentChanges environment = server_.Environment();
+        const EnvironmentChanges program = ProgramEnvironment();
+        environment.insert(environment.end(), program.begin(), program.end());
         return Start(argv, environment);
     }
 
@@ -233,6 +246,22 @@ TEST_P(StartsTheAnimation, FullScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, StartsTheAnimation, testing::ValuesIn(StartingArguments()), CaseName());
+
+// Under an address-space limit (a user's ulimit -v, a service's), it runs as without one: where no graphics processor
+// can be reached, no OpenGL context is made to learn that OpenGL would run on the processor.
+TEST(AnAddressSpaceLimit, LeavesTheSceneAsItIs)
+{
+    if (Zu5Sanitized())
+        GTEST_SKIP() << "the sanitizers' shadow memory needs terabytes of address space";
+    for (const long kilobytes : { 400'000L, 600'000L, 1'000'000L }) {
+        Saver saver(plainScreen);
+        ASSERT_TRUE(saver.LaunchLimited(kilobytes, { "/s" }));
+        std::string why;
+        EXPECT_TRUE(saver.WaitForScene(why)) << kilobytes << " kB: " << why << saver.Program().Errors();
+        ASSERT_EQ(kill(saver.Program().Id(), SIGTERM), 0);
+        EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << kilobytes << " kB: " << saver.Program().Errors();
+    }
+}
 
 // --- The message box -----------------------------------------------------------------------------------------------
 
