@@ -6,14 +6,15 @@
 
 namespace host {
 
-// The claim's lock file for the compositor that `waylandDisplay` names (a socket's name in `runtimeDirectory`, or an
-// absolute path), always in `runtimeDirectory`; empty where there is none to name (no display, or no runtime
-// directory).
-std::string CompositorLockPath(const char* waylandDisplay, const char* runtimeDirectory);
+// The path of the socket that `waylandDisplay` names (a socket's name in `runtimeDirectory`, or an absolute path);
+// empty where it names none (no display, or a name without a runtime directory).
+std::string CompositorSocketPath(const char* waylandDisplay, const char* runtimeDirectory);
+// The claim's name for the socket at `path`, the same for every name that reaches that socket (a link, a path, another
+// user's runtime directory); empty where nothing is there.
+std::string CompositorClaimName(const std::string& path);
 
-// Claims the compositor of $WAYLAND_DISPLAY for this process; false when another zu5 holds it. Where there is no
-// compositor named there is nothing to claim, and where the claim cannot be checked (no runtime directory of this
-// user's to keep it in) one line on standard error says why; both return true.
+// Claims the compositor of $WAYLAND_DISPLAY for this process; false when another zu5 holds it, whoever started that
+// one and however it named the compositor. Where no socket is named there is nothing to claim, and it returns true.
 bool ClaimCompositor();
 // Gives the claim back; it also goes with the process, however that ends.
 void ReleaseCompositor();

@@ -47,7 +47,7 @@ const char usage[] =
     "     running on the screen\n"
     "  1  the window of --root, --window-id or XSCREENSAVER_WINDOW is not there or takes no drawing, or its display\n"
     "     cannot be opened\n"
-    "  2  the display went away while it ran\n";
+    "  2  the display went away while it ran, or stopped answering as it opened\n";
 
 // --help or --version among the words: the answer on standard output is the whole run.
 bool AnswerLinuxOption(const std::vector<std::string>& arguments, int& exitCode)

@@ -74,6 +74,18 @@ TEST(OnWaylandOnce, ASecondStartEndsAtOnceAndTheFirstStillEndsOnAKey)
     ASSERT_TRUE(second.Launch());
     EXPECT_EQ(second.Run().WaitForExit(endingTimeout), 0);
     EXPECT_EQ(second.Run().Errors(), "zu5: already running on this screen\n");
+    // The same compositor named by its socket's path, from another runtime directory (root's run, say).
+    std::string runtime, display;
+    for (const auto& [name, value] : session.Environment(false)) {
+        if (name == "XDG_RUNTIME_DIR" && value)
+            runtime = *value;
+        if (name == "WAYLAND_DISPLAY" && value)
+            display = *value;
+    }
+    Zu5OnSway byPath(session, Path::wayland, first.Program());
+    ASSERT_TRUE(byPath.Launch({ { "WAYLAND_DISPLAY", runtime + "/" + display }, { "XDG_RUNTIME_DIR", "/tmp" } }));
+    EXPECT_EQ(byPath.Run().WaitForExit(endingTimeout), 0);
+    EXPECT_EQ(byPath.Run().Errors(), "zu5: already running on this screen\n");
     ASSERT_TRUE(first.StillShowsTheScene()) << "after the second start";
     ASSERT_TRUE(session.Input().Tap(keysymA));
     EXPECT_EQ(first.Run().WaitForExit(swayInputEndingTime), 0) << first.Run().Errors();

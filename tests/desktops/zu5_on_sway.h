@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/desktops/sway_session.h"
 #include "tests/linux/child_process.h"
@@ -26,13 +28,20 @@ public:
 
     const std::string& Program() const { return program_; }
 
-    bool Launch()
+    // Starts it with the session's environment, each variable of `changes` set as it says instead.
+    bool Launch(const EnvironmentChanges& changes = {})
     {
         if (program_.empty())
             return false;
         EnvironmentChanges environment = session_.Environment(path_ == Path::xwayland);
         const EnvironmentChanges extra = ProgramEnvironment();
         environment.insert(environment.end(), extra.begin(), extra.end());
+        for (const auto& change : changes) {
+            environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                  [&](const auto& set) { return set.first == change.first; }),
+                environment.end());
+            environment.push_back(change);
+        }
         run_ = std::make_unique<ChildProcess>(session_.AsUser({ program_, "/s" }), environment);
         return run_->Started();
     }

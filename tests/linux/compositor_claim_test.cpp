@@ -1,9 +1,11 @@
-// The claim on a Wayland compositor: the lock file each way of naming the compositor gives, and a claim that another
-// process holds until it ends.
+// The claim on a Wayland compositor: the socket each way of naming the compositor leads to, one claim for it however
+// it is named and whoever claims it, and a claim that another process holds until it ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +13,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <utility>
+#include <cstring>
+#include <algorithm>
 
 #include "compat/linux/compositor_claim.h"
 
 namespace {
 
-TEST(CompositorLockPath, NamedAfterTheCompositorsSocket)
+TEST(CompositorSocketPath, IsWhereTheNameLeads)
 {
     struct Case {
         const char* display;
@@ -24,23 +30,40 @@ TEST(CompositorLockPath, NamedAfterTheCompositorsSocket)
         std::string path;
     };
     const Case cases[] = {
-        { "wayland-1", "/run/user/1000", "/run/user/1000/zu5-wayland-1.lock" },
-        // Wherever the socket is, the claim is in the user's own runtime directory.
-        { "/tmp/sockets/wayland-7", "/run/user/1000", "/run/user/1000/zu5-%2Ftmp%2Fsockets%2Fwayland-7.lock" },
-        { "/run/user/1000/wayland-1", "/run/user/1000", "/run/user/1000/zu5-wayland-1.lock" },
-        { "/tmp/50%/wayland-7", "/run/user/1000", "/run/user/1000/zu5-%2Ftmp%2F50%25%2Fwayland-7.lock" },
-        { "/tmp/sockets/wayland-7", nullptr, "" },
+        { "wayland-1", "/run/user/1000", "/run/user/1000/wayland-1" },
+        { "/tmp/sockets/wayland-7", "/run/user/1000", "/tmp/sockets/wayland-7" },
+        { "/tmp/sockets/wayland-7", nullptr, "/tmp/sockets/wayland-7" },
         { "wayland-1", nullptr, "" },
         { "wayland-1", "", "" },
         { "", "/run/user/1000", "" },
         { nullptr, "/run/user/1000", "" },
-        { "sub/wayland-1", "/run/user/1000", "" },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(host::CompositorLockPath(c.display, c.runtime), c.path)
+        EXPECT_EQ(host::CompositorSocketPath(c.display, c.runtime), c.path)
             << (c.display ? c.display : "(unset)") << " in " << (c.runtime ? c.runtime : "(unset)");
     }
 }
+
+// A unix socket bound at `path`, as a compositor's is.
+class BoundSocket {
+public:
+    explicit BoundSocket(const std::string& path)
+    {
+        socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        bound_ = bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~BoundSocket() { close(socket_); }
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+    bool Bound() const { return bound_; }
+
+private:
+    int socket_ = -1;
+    bool bound_ = false;
+};
 
 // Whether another process could claim the compositor. The child lets go of its copy of the parent's descriptor
 // first, which leaves the parent's claim as it was.
@@ -60,6 +83,8 @@ TEST(CompositorClaim, HeldUntilReleasedOrTheHolderEnds)
 {
     char directory[] = "/tmp/zu5-claim-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
+    BoundSocket nine(std::string(directory) + "/wayland-9"), ten(std::string(directory) + "/wayland-10");
+    ASSERT_TRUE(nine.Bound() && ten.Bound());
     setenv("XDG_RUNTIME_DIR", directory, 1);
     setenv("WAYLAND_DISPLAY", "wayland-9", 1);
 
@@ -148,87 +173,88 @@ private:
     bool claimed_ = false;
 };
 
-// Whatever stands at the lock's path, left by a dead run or another user, or wherever the socket lies: the user's
-// first zu5 claims the compositor and the second is refused, and nothing outside the user's runtime directory is
-// made or followed.
-TEST(CompositorClaim, HoldsWhateverStandsWhereItsLockGoes)
+// However the compositor's socket is named (by its name in the runtime directory, its path, a link to it, a link to
+// its folder, another name of the same file), one claim holds it, and no file is made for it anywhere.
+TEST(CompositorClaim, OneForTheSocketHoweverItIsNamed)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root, to run the claims as another user and leave that user's files";
     namespace fs = std::filesystem;
-    const uid_t user = 65534;  // nobody
-    const fs::path top = fs::temp_directory_path() / ("zu5-claim-" + std::to_string(getpid()));
-    const fs::path runtime = top / "runtime", sockets = top / "sockets", outside = top / "outside";
-    struct Case {
-        const char* name;
-        std::string display;
-        void (*prepare)(const fs::path& lock, const fs::path& outside);
+    const fs::path top = fs::temp_directory_path() / ("zu5-claim-names-" + std::to_string(getpid()));
+    fs::remove_all(top);
+    const fs::path runtime = top / "runtime", other = top / "other";
+    fs::create_directories(runtime);
+    fs::create_directories(other);
+    BoundSocket compositor((runtime / "wayland-1").string());
+    ASSERT_TRUE(compositor.Bound());
+    fs::create_symlink(runtime / "wayland-1", other / "alias");
+    fs::create_directory_symlink(runtime, other / "folder");
+    fs::create_hard_link(runtime / "wayland-1", other / "hard");
+    const auto before = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(top))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
     };
-    const Case cases[] = {
-        { "a symbolic link", "wayland-1",
-            [](const fs::path& lock, const fs::path& outside) { fs::create_symlink(outside / "target", lock); } },
-        { "another user's private file", "wayland-1",
-            [](const fs::path& lock, const fs::path&) {
-                std::fclose(std::fopen(lock.c_str(), "w"));
-                fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write);
-            } },
-        { "a FIFO", "wayland-1", [](const fs::path& lock, const fs::path&) { mkfifo(lock.c_str(), 0600); } },
-        { "nothing, the socket in a folder the user cannot write", (sockets / "wayland-1").string(),
-            [](const fs::path&, const fs::path&) { } },
+    const std::vector<std::string> files = before();
+
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", "wayland-1", 1);
+    ASSERT_TRUE(host::ClaimCompositor());
+    const std::pair<std::string, std::string> names[] = {
+        { "wayland-1", runtime.string() },
+        { (runtime / "wayland-1").string(), other.string() },
+        { (other / "alias").string(), other.string() },
+        { "alias", other.string() },
+        { (other / "folder" / "wayland-1").string(), runtime.string() },
+        { (other / "hard").string(), runtime.string() },
+        { (runtime / "." / "wayland-1").string(), runtime.string() },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove_all(top);
-        fs::create_directories(runtime);
-        fs::create_directories(sockets);
-        fs::create_directories(outside);
-        fs::permissions(top, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-        ASSERT_EQ(chown(runtime.c_str(), user, user), 0);
-        fs::permissions(runtime, fs::perms::owner_all);
-        const fs::path lock = host::CompositorLockPath(c.display.c_str(), runtime.c_str());
-        ASSERT_EQ(lock.parent_path(), runtime);
-        c.prepare(lock, outside);
-        {
-            Claimant first(user, c.display, runtime);
-            EXPECT_TRUE(first.Claimed());
-            Claimant second(user, c.display, runtime);
-            EXPECT_FALSE(second.Claimed()) << "two claimed one compositor";
-        }
-        Claimant again(user, c.display, runtime);
-        EXPECT_TRUE(again.Claimed()) << "a claim outlived its holder";
-        EXPECT_TRUE(fs::is_empty(outside)) << "something was made through the link";
-        EXPECT_TRUE(fs::is_empty(sockets)) << "something was made beside the socket";
+    for (const auto& [display, directory] : names) {
+        setenv("WAYLAND_DISPLAY", display.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", directory.c_str(), 1);
+        EXPECT_FALSE(ClaimInChild()) << display << " in " << directory << " claimed it a second time";
     }
+    host::ReleaseCompositor();
+    EXPECT_TRUE(ClaimInChild()) << "a released claim is free";
+    EXPECT_EQ(before(), files) << "the claim made a file";
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XDG_RUNTIME_DIR");
     fs::remove_all(top);
 }
 
-// Root started with the user's environment does not write to the user's runtime directory: it is refused while the
-// user's zu5 holds the claim, and without one it runs, saying why it claims nothing.
-TEST(CompositorClaim, AnotherUsersRuntimeDirectoryIsCheckedButNotWritten)
+// Root started with its own environment and the user's compositor named by its path is the user's zu5's second: one
+// runs per compositor, whoever starts it, in either order.
+TEST(CompositorClaim, OneForTheCompositorWhicheverUserStartsIt)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to run the claims as another user";
     namespace fs = std::filesystem;
-    const uid_t user = 65534;
-    const fs::path runtime = fs::temp_directory_path() / ("zu5-claim-" + std::to_string(getpid()));
-    fs::remove_all(runtime);
+    const uid_t user = 65534;  // nobody
+    const fs::path top = fs::temp_directory_path() / ("zu5-claim-users-" + std::to_string(getpid()));
+    fs::remove_all(top);
+    const fs::path runtime = top / "runtime", roots = top / "root";
     fs::create_directories(runtime);
+    fs::create_directories(roots);
+    fs::permissions(top, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    BoundSocket compositor((runtime / "wayland-1").string());
+    ASSERT_TRUE(compositor.Bound());
     ASSERT_EQ(chown(runtime.c_str(), user, user), 0);
+    ASSERT_EQ(chown((runtime / "wayland-1").c_str(), user, user), 0);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const std::string path = (runtime / "wayland-1").string();
     {
-        Claimant users(user, "wayland-1", runtime);
+        Claimant users(user, "wayland-1", runtime.string());
         ASSERT_TRUE(users.Claimed());
-        Claimant roots(0, "wayland-1", runtime);
-        EXPECT_FALSE(roots.Claimed());
+        Claimant rootsRun(0, path, roots.string());
+        EXPECT_FALSE(rootsRun.Claimed()) << "root's zu5 ran beside the user's";
     }
-    fs::remove_all(runtime);
-    fs::create_directories(runtime);
-    ASSERT_EQ(chown(runtime.c_str(), user, user), 0);
     {
-        Claimant roots(0, "wayland-1", runtime);
-        EXPECT_TRUE(roots.Claimed());
+        Claimant rootsRun(0, path, roots.string());
+        ASSERT_TRUE(rootsRun.Claimed());
+        Claimant users(user, "wayland-1", runtime.string());
+        EXPECT_FALSE(users.Claimed()) << "the user's zu5 ran beside root's";
     }
-    EXPECT_TRUE(fs::is_empty(runtime)) << "root made a file in the user's runtime directory";
-    fs::remove_all(runtime);
+    fs::remove_all(top);
 }
 
 } // namespace
