@@ -344,6 +344,7 @@ void PumpInput()
         sdl::FollowWindow();
         if (!output.driver->Admit(event, screen, output.screens, output.gate))
             continue;
+
         sdl::WindowMessage message;
         if (!output.input.Translate(event, message))
             continue;

@@ -28,6 +28,8 @@ struct ChangeCase {
     // Where the pointer stands.
     int pointerX = 100;
     int pointerY = 100;
+    // The resize asked as `xrandr -s` asks it.
+    bool sizeOnly = false;
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* out)
@@ -51,7 +53,9 @@ TEST_P(MonitorsChange, EveryMonitorThenShowsTheFrameAndAKeyStillEndsIt)
     ASSERT_TRUE(saver.Launch());
     std::string why;
     ASSERT_TRUE(saver.WaitForSceneOnEveryMonitor(why)) << "before the change: " << why;
-    ASSERT_TRUE(resizes ? desktop.ResizeScreen(c.resized.width, c.resized.height) : desktop.ChangeMonitors(c.after))
+    // Past its first moments, in which it takes no motion for input anyway.
+    ASSERT_TRUE(saver.SettlesShowingTheScene(why)) << "before the change: " << why;
+    ASSERT_TRUE(resizes ? desktop.ResizeScreen(c.resized.width, c.resized.height, c.sizeOnly) : desktop.ChangeMonitors(c.after))
         << desktop.Problem();
     EXPECT_TRUE(saver.WaitForSceneOnEveryMonitor(why)) << "after the change: " << why;
     // A nudge is measured from where the pointer is now, wherever the change left it.
@@ -83,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Monitors, MonitorsChange,
         // The screen made larger: the picture fitted into all of it, none of the desktop beside it.
         ChangeCase { "ScreenGrown", 1280, 1024, {}, {}, { 3840, 1200 } },
         // Made smaller under the pointer, which the server then moves inside the screen: that is no jump.
-        ChangeCase { "ScreenShrunkUnderThePointer", 1920, 1080, {}, {}, { 800, 600 }, 1800, 1000 }),
+        ChangeCase { "ScreenShrunkUnderThePointer", 1920, 1080, {}, {}, { 800, 600 }, 1800, 1000 },
+        ChangeCase { "ScreenSizeSetUnderThePointer", 1920, 1080, {}, {}, { 800, 600 }, 1800, 1000, true },
+        ChangeCase { "ScreenSizeSetTo720pUnderThePointer", 1920, 1080, {}, {}, { 1280, 720 }, 1800, 1000, true }),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 } // namespace

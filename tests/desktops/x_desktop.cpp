@@ -214,7 +214,7 @@ bool XDesktop::ChangeMonitors(const std::vector<ScreenRect>& monitors)
     return true;
 }
 
-bool XDesktop::ResizeScreen(int width, int height)
+bool XDesktop::ResizeScreen(int width, int height, bool sizeOnly)
 {
     if (resizable_ == nullptr) {
         problem_ = "the screen is resized only on Xorg's dummy driver";
@@ -222,9 +222,10 @@ bool XDesktop::ResizeScreen(int width, int height)
     }
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     std::string output;
-    if (RunTool({ ZU5_XRANDR, "--output", ResizableServer::Output(), "--mode", size, "--fb", size },
-            Server().Environment(), output)
-        != 0) {
+    const std::vector<std::string> argv = sizeOnly
+        ? std::vector<std::string> { ZU5_XRANDR, "-s", size }
+        : std::vector<std::string> { ZU5_XRANDR, "--output", ResizableServer::Output(), "--mode", size, "--fb", size };
+    if (RunTool(argv, Server().Environment(), output) != 0) {
         problem_ = "xrandr --output " + std::string(ResizableServer::Output()) + " --mode " + size + " failed";
         return false;
     }

@@ -51,7 +51,8 @@ public:
     bool ChangeMonitors(const std::vector<ScreenRect>& monitors);
     // The output's mode and the screen's size made `width` x `height` (one of those it was made with), while clients
     // run; the monitors made are kept. Only on a resizable screen.
-    bool ResizeScreen(int width, int height);
+    // With `sizeOnly`, as `xrandr -s WxH` does it: RandR's older request for the screen's size alone.
+    bool ResizeScreen(int width, int height, bool sizeOnly = false);
 
 private:
     bool SetMonitors(const std::vector<ScreenRect>& monitors);

@@ -104,12 +104,14 @@ public:
         window_ = info->info.x11.window;
         xwayland_ = IsXwayland(display_);
         gate.ServedBy(xwayland_ ? InputGate::Server::xwayland : InputGate::Server::x11);
-        // Monitors that come, go or change, and the screen's size, are told as the screen's change.
-        // Without RandR (Xinerama's heads) there is nothing to follow, and libXrandr asked anything there keeps a
-        // record of the missing extension that is never given back.
+        // Monitors that come, go or change, and the screen's size, are told as the screen's change; the changes of
+        // the CRTCs and outputs come before the pointer that a smaller screen moves (SDL asks for those too, on this
+        // connection, whose one selection is shared). Without RandR (Xinerama's heads) there is nothing to follow,
+        // and libXrandr asked anything there keeps a record of the missing extension that is never given back.
         int error = 0;
         if (desktop_.randr && XRRQueryExtension(display_, &randrEvents_, &error) == True)
-            XRRSelectInput(display_, DefaultRootWindow(display_), RRScreenChangeNotifyMask);
+            XRRSelectInput(display_, DefaultRootWindow(display_),
+                RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
         else
             randrEvents_ = -1;
     }
@@ -163,9 +165,13 @@ public:
         if (display_ == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
             return;
         XEvent raw = event.syswm.msg->msg.x11.event;
-        if (randrEvents_ >= 0 && raw.type == randrEvents_ + RRScreenChangeNotify) {
+        if (randrEvents_ >= 0
+            && (raw.type == randrEvents_ + RRScreenChangeNotify || raw.type == randrEvents_ + RRNotify)) {
             XRRUpdateConfiguration(&raw);
             monitorsChanged_ = true;
+            // A screen made smaller than where the pointer stood moves it inside, and that motion comes in this
+            // batch, before the monitors are followed.
+            gate.Resettle(SDL_GetTicks());
             return;
         }
         gate.NoteRaw(RawInputOf(raw));
