@@ -344,7 +344,6 @@ void PumpInput()
         sdl::FollowWindow();
         if (!output.driver->Admit(event, screen, output.screens, output.gate))
             continue;
-
         sdl::WindowMessage message;
         if (!output.input.Translate(event, message))
             continue;
