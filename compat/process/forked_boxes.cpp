@@ -31,6 +31,17 @@ void InForkedChild()
         _exit(0);
 }
 
+// A box's child that lost the display asks this process to end with the code it sends.
+constexpr int endSignal = SIGUSR1;
+
+void OnEndAsked(int, siginfo_t* info, void*)
+{
+    if (info->si_code != SI_QUEUE || getpid() != mainProcess)
+        return;
+    EndForkedMessageBoxes();
+    _exit(info->si_value.sival_int);
+}
+
 } // namespace
 
 void BeginMessageBox()
@@ -40,8 +51,25 @@ void BeginMessageBox()
         if (pipe2(boxChildren, O_CLOEXEC | O_NONBLOCK) != 0)
             boxChildren[0] = boxChildren[1] = -1;
         pthread_atfork(nullptr, nullptr, InForkedChild);
+        struct sigaction action = {};
+        action.sa_sigaction = OnEndAsked;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(endSignal, &action, nullptr);
     }
     boxOpen = 1;
+}
+
+bool InForkedBox()
+{
+    return mainProcess != 0 && boxOpen && getpid() != mainProcess;
+}
+
+void EndMainProcessWith(int code)
+{
+    sigval value {};
+    value.sival_int = code;
+    sigqueue(mainProcess, endSignal, value);
 }
 
 void EndMessageBox()

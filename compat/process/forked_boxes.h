@@ -10,6 +10,11 @@ namespace process {
 void BeginMessageBox();
 void EndMessageBox();
 
+// Whether this process is one forked to show a box, and, from there, the main process ended at once with `code`, so
+// that what went wrong under the box is the whole run's end rather than a box that failed and is tried another way.
+bool InForkedBox();
+void EndMainProcessWith(int code);
+
 // For a signal handler, so async-signal-safe: whether a box is being shown, and ending the processes forked to show
 // it.
 bool MessageBoxShowing();

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "compat/process/forked_boxes.h"
+
 namespace sdl {
 
 void DisplayLost(const char* server, const char* variable)
@@ -15,6 +17,9 @@ void DisplayLost(const char* server, const char* variable)
     std::fprintf(stderr, "zu5: the display went away: the %s at %s=%s ended the connection\n", server, variable,
         name != nullptr ? name : "");
     std::fflush(stderr);
+    // A box's own process (SDL forks to show one): the run ends with it, without the box tried again elsewhere.
+    if (process::InForkedBox())
+        process::EndMainProcessWith(displayLostExit);
     // No exit handlers: they would talk to the server that is gone.
     _exit(displayLostExit);
 }

@@ -283,6 +283,35 @@ TEST(StartUpFailureMessage, WaitsForTheBoxToBeClosed)
     EXPECT_EQ(saver.Program().WaitForExit(endingTimeout), 0) << saver.Program().Errors();
 }
 
+// The X server gone while the start-up failure's box shows (a desktop of 256 colours here): the display's loss, as at
+// any other moment, and no other way of showing the box tried.
+TEST(StartUpFailureMessage, EndsAsTheDisplaysLossWhenTheServerGoesUnderTheBox)
+{
+    auto server = std::make_unique<XvfbServer>(640, 480, 8);
+    ASSERT_TRUE(server->Running());
+    const std::string display = server->Display();
+    EnvironmentChanges environment = server->Environment();
+    const EnvironmentChanges program = ProgramEnvironment();
+    environment.insert(environment.end(), program.begin(), program.end());
+    ChildProcess zu5({ Zu5Program(), "/s" }, environment);
+    ASSERT_TRUE(zu5.Started());
+    {
+        WindowWatch watch(*server);
+        ASSERT_TRUE(watch.Connected());
+        unsigned long box = 0;
+        const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
+        while (box == 0 && std::chrono::steady_clock::now() < deadline && !zu5.WaitForExit(50ms))
+            box = watch.FindShownWindow("ZU5");
+        ASSERT_NE(box, 0u) << "no box titled ZU5; zu5's errors: " << zu5.Errors();
+    }
+    server.reset();
+    EXPECT_EQ(zu5.WaitForExit(endingTimeout), 2) << zu5.Errors();
+    const std::string errors = zu5.Errors();
+    const std::string line = "zu5: the display went away: the X server at DISPLAY=" + display + " ended the connection\n";
+    EXPECT_NE(errors.find(line), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(line) + line.size(), errors.size()) << "more after the line: " << errors;
+}
+
 // Where SDL's own box cannot be drawn (here an X server with only its built-in fonts, none of which that box can use),
 // the desktop's dialog program shows the message, once, and closing its box ends the program with 0; without one the
 // message still reaches the user on standard error, and the program ends with 0.
