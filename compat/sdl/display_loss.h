@@ -10,6 +10,9 @@ constexpr int displayLostExit = 2;
 
 // Ends the process at once: the `server` named by the environment's `variable` ended the connection.
 [[noreturn]] void DisplayLost(const char* server, const char* variable);
+// Ends the process at once: the connection to that server broke on this side, for want of `error` (EMFILE, ENOMEM),
+// with the server still there.
+[[noreturn]] void DisplayBroke(const char* server, const char* variable, int error);
 
 } // namespace sdl
 

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/desktops/sway_session.h"
+#include "tests/linux/child_process.h"
 #include "tests/desktops/zu5_on_sway.h"
 #include "tests/linux/test_times.h"
+#include "tests/linux/tested_program.h"
 
 using namespace std::chrono_literals;
 
@@ -180,6 +184,38 @@ TEST_P(OnTwoWaylandOutputs, EachShowsTheScaledFrameAndInputOnTheSecondEndsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, OnTwoWaylandOutputs, testing::Values(Input::key, Input::click, Input::jump), InputName);
+
+// With too few file descriptors for libwayland, it ends at once with the reason, rather than spinning on a broken
+// connection, deaf to signals: the connection's break with the display's exit code, or, where SDL's start is what
+// failed, the start-up failure's message.
+TEST(OnWaylandWithTooFewFileDescriptors, EndsWithTheReason)
+{
+    if (Zu5Sanitized())
+        GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+    // A seat without a keyboard, whose keymap would take a descriptor sooner.
+    SwaySession session(width, height, SwaySession::Seat::empty);
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    const std::string program = session.Install(Zu5Program());
+    ASSERT_FALSE(program.empty());
+    // Descriptors 3 to 5 free, whatever the test's runner left open, as from a terminal's shell.
+    ChildProcess zu5(session.AsUser({ "/bin/sh", "-c", "exec 3>&- 4>&- 5>&-; ulimit -n 6 && exec \"$0\" /s", program }),
+        session.Environment(false));
+    ASSERT_TRUE(zu5.Started());
+    const std::optional<int> code = zu5.WaitForExit(endingTimeout);
+    const std::string errors = zu5.Errors();
+    const auto endsWith = [&errors](const std::string& last) {
+        return errors.size() >= last.size() && errors.compare(errors.size() - last.size(), last.size(), last) == 0;
+    };
+    if (code == 2) {
+        EXPECT_NE(errors.find("zu5: the display's connection broke: to the Wayland compositor at WAYLAND_DISPLAY=wayland-"),
+            std::string::npos)
+            << errors;
+        EXPECT_TRUE(endsWith(": Too many open files\n")) << errors;
+    } else {
+        EXPECT_EQ(code, 0) << errors;
+        EXPECT_TRUE(endsWith("ZU5: DirectDraw object can not be created!\n")) << errors;
+    }
+}
 
 class WhenTheCompositorEnds : public testing::TestWithParam<Path> { };
 

@@ -6,6 +6,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -69,8 +70,12 @@ public:
     bool Pump(Screens& screens, InputGate&) override
     {
         // SDL ends a broken Wayland connection with a quit event, as if the user had asked.
-        if (display_ != nullptr && wl_display_get_error(display_) != 0)
+        if (const int error = display_ != nullptr ? wl_display_get_error(display_) : 0; error != 0) {
+            // libwayland keeps the errno of what failed: the compositor's end, or this process's own want.
+            if (error == EMFILE || error == ENFILE || error == ENOMEM)
+                DisplayBroke("Wayland compositor", "WAYLAND_DISPLAY", error);
             DisplayLost("Wayland compositor", "WAYLAND_DISPLAY");
+        }
         // Outputs come and go as the user plugs monitors in or turns them off; each that is on shows the picture.
         if (following_)
             FollowOutputs(screens);
