@@ -2,6 +2,8 @@
 // which stay out of the low numbers and pass over a number whose sockets another server holds.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,7 +139,11 @@ TEST(DisplayLock, NamesTheServerItIsHandedToAndLeavesALockTakenOverToItsNewHolde
     {
         DisplayLock lock({ 10, 10 }, directory.Path());
         ASSERT_TRUE(lock.Held());
-        WriteText(directory.Lock(10), LockText(getppid()));
+        // As an X server takes a lock over: its own file, made read-only, put in place of the other.
+        const std::string made = directory.Lock(10) + ".new";
+        WriteText(made, LockText(getppid()));
+        ASSERT_EQ(chmod(made.c_str(), 0444), 0);
+        ASSERT_EQ(std::rename(made.c_str(), directory.Lock(10).c_str()), 0);
     }
     EXPECT_EQ(ReadText(directory.Lock(10)), LockText(getppid()));
 }
