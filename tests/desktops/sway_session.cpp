@@ -150,9 +150,16 @@ bool SwaySession::ShareLeakSuppressions()
     if (options == nullptr || std::string(options).find(key) == std::string::npos)
         return true;
     std::string shared = options;
+    // The value may be quoted (a path with a space); the copy's path is put in quotes in its place.
     const std::size_t start = shared.find(key) + key.size();
-    const std::size_t end = shared.find(':', start);
-    const std::string from = shared.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const bool quoted = start < shared.size() && (shared[start] == '"' || shared[start] == '\'');
+    const std::size_t end = quoted ? shared.find(shared[start], start + 1) : shared.find(':', start);
+    if (quoted && end == std::string::npos) {
+        problem_ = "LSAN_OPTIONS has a quote that is not closed: " + shared;
+        return false;
+    }
+    const std::size_t length = (end == std::string::npos ? shared.size() : end + (quoted ? 1 : 0)) - start;
+    const std::string from = quoted ? shared.substr(start + 1, length - 2) : shared.substr(start, length);
     const std::string copy = directory_ + "/lsan.supp";
     std::error_code error;
     std::filesystem::copy_file(from, copy, std::filesystem::copy_options::overwrite_existing, error);
@@ -160,7 +167,7 @@ bool SwaySession::ShareLeakSuppressions()
         problem_ = "cannot share the leak checker's suppressions " + from;
         return false;
     }
-    leakOptions_ = shared.replace(start, from.size(), copy);
+    leakOptions_ = shared.replace(start, length, "\"" + copy + "\"");
     return true;
 }
 

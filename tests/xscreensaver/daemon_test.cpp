@@ -43,7 +43,7 @@ std::vector<pid_t> ProcessesOf(const std::string& program)
 }
 
 // A home of its own, readable by the daemon's user, with zu5 copied in and the daemon set to run only zu5 at once:
-// by settings of the test's own, or by `readmeSettings`, the README's, with the copy found on the PATH.
+// by settings of the test's own, or by `readmeSettings`, the README's, with the copy named where they name `zu5`.
 class DaemonHome {
 public:
     DaemonHome(const passwd* user, const std::string& readmeSettings)
@@ -59,7 +59,7 @@ public:
             settings << "mode: one\nselected: 0\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
                      << "dpmsEnabled: False\ntimeout: 1:00:00\nprograms: \"ZU5\" " << program_ << " --root \\n\n";
         else
-            settings << readmeSettings;
+            settings << OwnCopyNamed(readmeSettings);
         settings.close();
         chmod(path_.c_str(), 0755);
         if (user != nullptr)
@@ -90,6 +90,17 @@ public:
     }
 
 private:
+    // The daemon puts its own hack folder first on the hacks' PATH, where an installed zu5 would be found before the
+    // test's copy: the copy is named by its path where the settings' programs name `zu5`.
+    std::string OwnCopyNamed(const std::string& settings) const
+    {
+        std::string named = settings;
+        const std::string word = " zu5 ";
+        for (std::size_t at = named.find(word); at != std::string::npos; at = named.find(word, at + program_.size()))
+            named.replace(at + 1, word.size() - 2, program_);
+        return named;
+    }
+
     std::string path_;
     std::string program_;
     bool ready_ = false;
@@ -109,7 +120,7 @@ struct Layout {
     int height;
     // Xinerama's heads, side by side, on Xorg's dummy driver in place of Xvfb; none: one Xvfb screen.
     std::vector<XineramaServer::Head> heads;
-    // The README's ~/.xscreensaver for ZU5 alone, with `zu5` on the PATH, in place of the test's own settings.
+    // The README's ~/.xscreensaver for ZU5 alone, naming the test's copy, in place of the test's own settings.
     bool readmeSettings = false;
 };
 
@@ -163,8 +174,6 @@ TEST_P(Daemon, ShowsTheSceneWhenActivatedAndEndsItWhenDeactivated)
         { { "HOME", home.Path() }, { "USER", user != nullptr ? "nobody" : std::getenv("USER") },
             { "LOGNAME", user != nullptr ? "nobody" : std::getenv("USER") }, { "XDG_CONFIG_HOME", std::nullopt },
             { "XSCREENSAVER_WINDOW", std::nullopt } });
-    if (layout.readmeSettings)
-        environment.push_back({ "PATH", home.Path() + ":" + std::getenv("PATH") });
     ChildProcess daemon(argv, environment);
     ASSERT_TRUE(daemon.Started());
 
