@@ -41,9 +41,12 @@ bool WineTool(const std::vector<std::string>& argv)
 
 EnvironmentChanges WineEnvironment()
 {
-    // mscoree and mshtml left out keep Wine from asking to install its .NET and HTML engines.
+    // mscoree and mshtml left out keep Wine from asking to install its .NET and HTML engines. A session bus that
+    // is not there: with none named, libdbus starts one for Wine through the X server, which outlives the run and,
+    // started with the prefix's environment, counts as a process of the prefix.
     return { { "WINEPREFIX", ZU5_WINE_PREFIX }, { "WINEDEBUG", "-all" }, { "WINEDLLOVERRIDES", "mscoree,mshtml=" },
-        { "DISPLAY", std::nullopt }, { "WAYLAND_DISPLAY", std::nullopt } };
+        { "DISPLAY", std::nullopt }, { "WAYLAND_DISPLAY", std::nullopt },
+        { "DBUS_SESSION_BUS_ADDRESS", std::string("unix:path=") + ZU5_WINE_PREFIX + "/no-session-bus" } };
 }
 
 EnvironmentChanges WineEnvironment(const XvfbServer& server)
