@@ -1,11 +1,18 @@
 // What every headless compositor session has: its home, its bus, its environment, and a look at Xwayland's windows.
 #include "tests/desktops/compositor_session.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <thread>
+
+#include "tests/linux/test_times.h"
 
 using namespace std::chrono_literals;
 
@@ -18,6 +25,52 @@ CompositorSession::~CompositorSession()
         std::error_code error;
         std::filesystem::remove_all(directory_, error);
     }
+}
+
+CompositorSession::StartSlot::StartSlot()
+{
+    // A third as many as the processors, at least two: on two processors the starts were never the trouble.
+    const long places = std::max(2L, sysconf(_SC_NPROCESSORS_ONLN) / 3);
+    const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
+    do {
+        for (long place = 0; place < places && held_ < 0; ++place) {
+            const std::string path = "/tmp/zu5-compositor-start-" + std::to_string(place) + ".lock";
+            const int file = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (file < 0)
+                continue;
+            // Any user's tests take the same places, whatever the umask of the one who made the file.
+            fchmod(file, 0644);
+            if (flock(file, LOCK_EX | LOCK_NB) == 0)
+                held_ = file;
+            else
+                close(file);
+        }
+        if (held_ < 0)
+            std::this_thread::sleep_for(50ms);
+    } while (held_ < 0 && std::chrono::steady_clock::now() < deadline);
+    // Past the deadline the start goes ahead without a place: waiting is not what the tests test.
+}
+
+CompositorSession::StartSlot::~StartSlot()
+{
+    if (held_ >= 0)
+        close(held_);
+}
+
+bool CompositorSession::XwaylandAnswers(std::chrono::steady_clock::time_point deadline)
+{
+    std::string why;
+    do {
+        std::string output;
+        const std::optional<int> answered
+            = RunTool({ ZU5_XDOTOOL, "getdisplaygeometry" }, Environment(true), output, std::chrono::seconds(10));
+        if (answered == 0)
+            return true;
+        why = answered ? "xdotool ended with " + std::to_string(*answered) : "xdotool had no answer in 10 s";
+        std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    problem_ = "Xwayland at " + xDisplay_ + " does not answer: " + why + "; the compositor's errors: " + LastErrors();
+    return false;
 }
 
 bool CompositorSession::MakeHome(const std::string& compositor)

@@ -49,7 +49,23 @@ public:
     bool XWindowImage(const std::string& name, ScreenImage& image, std::string& why);
 
 protected:
+    // One of the machine's few places for a compositor's start, held while it lasts: a compositor and its Xwayland
+    // starting beside a dozen others on a large machine (the parallel tests) can each take longer than a client waits.
+    class StartSlot {
+    public:
+        StartSlot();
+        ~StartSlot();
+        StartSlot(const StartSlot&) = delete;
+        StartSlot& operator=(const StartSlot&) = delete;
+
+    private:
+        int held_ = -1;
+    };
+
     CompositorSession() = default;
+    // Whether Xwayland answers a client by `deadline` (the compositors start it for the first X client that comes):
+    // so that zu5, started next, does not wait on its start; false with the problem said.
+    bool XwaylandAnswers(std::chrono::steady_clock::time_point deadline);
     // The runtime directory, named after `compositor`, and the session bus in it.
     bool MakeHome(const std::string& compositor);
     // What the compositor itself runs with: the session's home and bus, no display of the test's.

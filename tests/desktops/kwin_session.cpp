@@ -96,6 +96,7 @@ KwinSession::~KwinSession()
 
 bool KwinSession::Start(int count, MonitorSize size)
 {
+    const StartSlot slot;
     if (!MakeHome("kwin"))
         return false;
     const std::string kwin = directory_ + "/kwin_wayland";
@@ -144,6 +145,8 @@ bool KwinSession::Start(int count, MonitorSize size)
     }
     xDisplay_ = x.substr(0, space);
     xAuthority_ = x.substr(space + 1);
+    if (!XwaylandAnswers(deadline))
+        return false;
 
     display_ = wl_display_connect((directory_ + "/" + waylandDisplay_).c_str());
     if (display_ == nullptr) {

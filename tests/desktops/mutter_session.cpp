@@ -34,6 +34,7 @@ MutterSession::~MutterSession()
 
 bool MutterSession::Start(const std::vector<MonitorSize>& monitors, bool keyboard)
 {
+    const StartSlot slot;
     if (!MakeHome("mutter"))
         return false;
     const auto deadline = std::chrono::steady_clock::now() + sessionShowingTime;
@@ -95,6 +96,8 @@ bool MutterSession::Start(const std::vector<MonitorSize>& monitors, bool keyboar
         if (entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0)
             xAuthority_ = entry.path();
     }
+    if (!XwaylandAnswers(deadline))
+        return false;
     // Xwayland drops the first press of a new device; F10 ends nothing.
     if (keyboard && !Tap(evdev::f10)) {
         problem_ = "the remote-desktop session takes no keys";
