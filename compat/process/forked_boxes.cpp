@@ -36,7 +36,8 @@ constexpr int endSignal = SIGUSR1;
 
 void OnEndAsked(int, siginfo_t* info, void*)
 {
-    if (info->si_code != SI_QUEUE || getpid() != mainProcess)
+    // Only while a box is shown, and only from this user's processes (as the box's own are).
+    if (info->si_code != SI_QUEUE || getpid() != mainProcess || !boxOpen || info->si_uid != getuid())
         return;
     EndForkedMessageBoxes();
     _exit(info->si_value.sival_int);
