@@ -21,25 +21,40 @@
 
 namespace {
 
-// A unix socket in a directory of its own, served as `manner` says: as a compositor does, answering a client's round
-// trip; or by a program that accepts each connection and closes it, or keeps it and says nothing; or by a compositor
-// that answers the first client and hangs before the next.
+// A unix socket served as `manner` says: as a compositor does, answering a client's round trip; or by a program that
+// accepts each connection and closes it, or keeps it and says nothing; or by a compositor that answers the first
+// client and hangs before the next. It lies in a directory of its own as `wayland-5`, or, as `Place::xServer`, in the
+// abstract namespace as an X server's socket (where Xlib looks first, needing no folder of anyone's) at a display
+// number nobody uses.
 class ListeningSocket {
 public:
     enum class Manner { answers, closes, silent, answersFirst };
+    enum class Place { runtimeDirectory, xServer };
 
-    explicit ListeningSocket(Manner manner = Manner::answers)
+    explicit ListeningSocket(Manner manner = Manner::answers, Place place = Place::runtimeDirectory)
         : manner_(manner)
     {
-        char pattern[] = "/tmp/zu5-choice-XXXXXX";
-        directory_ = mkdtemp(pattern) != nullptr ? pattern : "";
         socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const std::string path = directory_ + "/wayland-5";
-        std::strcpy(address.sun_path, path.c_str());
-        listening_ = bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-            && listen(socket_, 4) == 0;
+        if (place == Place::runtimeDirectory) {
+            char pattern[] = "/tmp/zu5-choice-XXXXXX";
+            directory_ = mkdtemp(pattern) != nullptr ? pattern : "";
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const std::string path = directory_ + "/wayland-5";
+            std::strcpy(address.sun_path, path.c_str());
+            listening_ = bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+                && listen(socket_, 4) == 0;
+        }
+        for (int number = 600; place == Place::xServer && number < 700 && !listening_; ++number) {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+            std::memcpy(address.sun_path + 1, name.c_str(), name.size());
+            const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            listening_ = bind(socket_, reinterpret_cast<const sockaddr*>(&address), size) == 0 && listen(socket_, 4) == 0;
+            if (listening_)
+                display_ = ":" + std::to_string(number);
+        }
         if (listening_)
             server_ = std::thread([this] { Serve(); });
     }
@@ -52,10 +67,13 @@ public:
         for (int kept : kept_)
             close(kept);
         close(socket_);
-        std::filesystem::remove_all(directory_);
+        if (!directory_.empty())
+            std::filesystem::remove_all(directory_);
     }
     bool Listening() const { return listening_; }
     const std::string& Directory() const { return directory_; }
+    // The X display it stands for, as Place::xServer.
+    const std::string& Display() const { return display_; }
     // Whether a client has connected after the first one, within `deadline`.
     bool SecondClientCame(std::chrono::milliseconds deadline) const
     {
@@ -89,54 +107,12 @@ private:
 
     Manner manner_;
     std::string directory_;
+    std::string display_;
     int socket_ = -1;
     bool listening_ = false;
     std::thread server_;
     std::vector<int> kept_;
     std::atomic<int> clients_ { 0 };
-};
-
-// An X server's socket in the abstract namespace (where Xlib looks first, and which needs no folder of anyone's),
-// at a display number nobody uses, that takes each connection and says nothing.
-class SilentXServer {
-public:
-    SilentXServer()
-    {
-        socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        for (int number = 600; number < 700 && !listening_; ++number) {
-            sockaddr_un address {};
-            address.sun_family = AF_UNIX;
-            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
-            std::memcpy(address.sun_path + 1, name.c_str(), name.size());
-            const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-            listening_ = bind(socket_, reinterpret_cast<const sockaddr*>(&address), size) == 0 && listen(socket_, 4) == 0;
-            if (listening_)
-                display_ = ":" + std::to_string(number);
-        }
-        if (listening_)
-            server_ = std::thread([this] {
-                for (int client; (client = accept(socket_, nullptr, nullptr)) >= 0;)
-                    kept_.push_back(client);
-            });
-    }
-    ~SilentXServer()
-    {
-        shutdown(socket_, SHUT_RDWR);
-        if (server_.joinable())
-            server_.join();
-        for (int kept : kept_)
-            close(kept);
-        close(socket_);
-    }
-    bool Listening() const { return listening_; }
-    const std::string& Display() const { return display_; }
-
-private:
-    int socket_ = -1;
-    bool listening_ = false;
-    std::string display_;
-    std::thread server_;
-    std::vector<int> kept_;
 };
 
 TEST(DisplayChoice, TakesTheCompositorThatAnswers)
@@ -205,7 +181,7 @@ TEST(DisplayChoice, Zu5OnASocketThatClosesSaysNoCompositorAnswers)
 // beside it is taken instead.
 TEST(DisplayChoice, TakesNoXServerThatDoesNotAnswer)
 {
-    SilentXServer x;
+    ListeningSocket x(ListeningSocket::Manner::silent, ListeningSocket::Place::xServer);
     ASSERT_TRUE(x.Listening());
     ListeningSocket compositor;
     ASSERT_TRUE(compositor.Listening());
