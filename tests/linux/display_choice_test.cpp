@@ -64,8 +64,12 @@ public:
         shutdown(socket_, SHUT_RDWR);
         if (server_.joinable())
             server_.join();
-        for (int kept : kept_)
-            close(kept);
+        // The connections kept by an X server's socket stay open until the test program ends: zu5's start gives up
+        // waiting on them but leaves its attempt blocked, and woken by their end it would run on into Xlib while the
+        // program ends, as it never does against a server that stays silent.
+        if (display_.empty())
+            for (int kept : kept_)
+                close(kept);
         close(socket_);
         if (!directory_.empty())
             std::filesystem::remove_all(directory_);
