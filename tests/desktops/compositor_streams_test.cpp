@@ -41,12 +41,17 @@ void PrintTo(const StreamsCase& each, std::ostream* out)
 
 class StreamsOnCompositor : public testing::TestWithParam<StreamsCase> { };
 
-// Moves the pointer as `stream` does, through the compositor's own input, each motion on time.
+// Moves the pointer as `stream` does, through the compositor's own input, each motion on time. A motion sent late
+// (this test held up by a loaded machine) is never caught up on: the late ones sent back to back would be a jump that
+// no hand made, which ends a stream that must run on.
 testing::AssertionResult Stream(CompositorSession& session, const PointerStream& stream)
 {
     auto due = std::chrono::steady_clock::now();
     for (int step : stream.Steps()) {
         std::this_thread::sleep_until(due);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - due > stream.apart)
+            due = now;
         if (!session.Move(step, 0))
             return testing::AssertionFailure() << "the compositor took no motion";
         due += stream.apart;
