@@ -36,15 +36,38 @@ std::string CompositorSocketPath(const char* waylandDisplay, const char* runtime
     return std::string(runtimeDirectory) + "/" + waylandDisplay;
 }
 
-std::string CompositorClaimName(const std::string& path)
+std::string CompositorClaimName(const std::string& path, const char* kind)
 {
     struct stat socket { };
     if (path.empty() || stat(path.c_str(), &socket) != 0 || !S_ISSOCK(socket.st_mode))
         return {};
     char name[96];
-    std::snprintf(name, sizeof name, "zu5-compositor-%llx-%llx", static_cast<unsigned long long>(socket.st_dev),
+    std::snprintf(name, sizeof name, "%s-%llx-%llx", kind, static_cast<unsigned long long>(socket.st_dev),
         static_cast<unsigned long long>(socket.st_ino));
     return name;
+}
+
+int HoldAbstractName(const std::string& name)
+{
+    const int held = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (held < 0)
+        return -1;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (name.size() + 1 > sizeof address.sun_path) {
+        close(held);
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    // The leading NUL puts the name in the abstract namespace.
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(held, reinterpret_cast<const sockaddr*>(&address), size) == 0)
+        return held;
+    const int reason = errno;
+    close(held);
+    errno = reason;
+    return -1;
 }
 
 bool ClaimCompositor()
@@ -55,25 +78,12 @@ bool ClaimCompositor()
         CompositorSocketPath(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR")));
     if (name.empty())
         return true;
-    const int held = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (held < 0) {
-        std::fprintf(stderr, "zu5: not claiming the compositor for this run: %s\n", std::strerror(errno));
+    claim = HoldAbstractName(name);
+    if (claim >= 0)
         return true;
-    }
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    // The leading NUL puts the name in the abstract namespace.
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (bind(held, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
-        claim = held;
-        return true;
-    }
-    const int reason = errno;
-    close(held);
-    if (reason == EADDRINUSE)
+    if (errno == EADDRINUSE)
         return false;
-    std::fprintf(stderr, "zu5: not claiming the compositor for this run: %s\n", std::strerror(reason));
+    std::fprintf(stderr, "zu5: not claiming the compositor for this run: %s\n", std::strerror(errno));
     return true;
 }
 
