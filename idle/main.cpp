@@ -212,8 +212,8 @@ int main(int argc, char** argv)
         waits.push_back(x.get());
     std::fprintf(stderr, "zu5-idle: watching %s: %s /s starts after %s without input\n", source.Name().c_str(),
         saver.c_str(), Spoken(options.idleTime).c_str());
-    std::fprintf(stderr, "zu5-idle: held off by %s%s\n", holds.Asked().c_str(),
-        bus ? "" : (", no inhibitor on D-Bus: no session bus answers (" + busProblem + ")").c_str());
+    std::fprintf(stderr, "zu5-idle: what holds it off: %s%s\n", holds.Asked().c_str(),
+        bus ? "" : ("; inhibitors on D-Bus are not heard: no session bus answers (" + busProblem + ")").c_str());
     idle::Watcher watcher(source, holds, waits, saver, options.idleTime);
     if (service)
         service->released = [&watcher] { watcher.HoldReleased(); };

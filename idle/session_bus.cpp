@@ -23,7 +23,9 @@ std::unique_ptr<SessionBus> SessionBus::Open(std::string& why)
     sd_bus* bus = nullptr;
     const int opened = sd_bus_open_user(&bus);
     if (opened < 0) {
-        why = std::strerror(-opened);
+        // sd-bus's word for a session with no bus named and none in the runtime directory.
+        why = opened == -ENOMEDIUM ? "DBUS_SESSION_BUS_ADDRESS is not set and the runtime directory has no bus"
+                                   : std::strerror(-opened);
         return nullptr;
     }
     sd_bus_set_method_call_timeout(bus, callTimeoutMicroseconds);
