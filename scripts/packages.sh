@@ -8,10 +8,12 @@ zu5_run_packages=(
   libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxrender-dev libwayland-dev libxkbcommon-dev
 )
 
-# The rest of the optimized build (zu5-frames, the picture maker, the benchmarks) and its Debian packages (cpack's
-# DEB generator runs file and dpkg-shlibdeps): `scripts/packages.sh release` installs these beside the run's.
+# The rest of the optimized build (the idle watcher, zu5-frames, the picture maker, the benchmarks) and its Debian
+# packages (cpack's DEB generator runs file and dpkg-shlibdeps): `scripts/packages.sh release` installs these beside
+# the run's.
 zu5_release_packages=(
   pkg-config file dpkg-dev
+  libsystemd-dev libxss-dev
   libpng-dev libgif-dev libfreetype-dev fonts-dejavu-core libbenchmark-dev
 )
 
@@ -44,7 +46,7 @@ zu5_arm64_packages=(
   g++-aarch64-linux-gnu qemu-user
   libsdl2-dev:arm64 libx11-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libxext-dev:arm64
   libxrender-dev:arm64 libwayland-dev:arm64
-  libxkbcommon-dev:arm64 libpng-dev:arm64 libgif-dev:arm64 libfreetype-dev:arm64 libgtest-dev:arm64
+  libxkbcommon-dev:arm64 libsystemd-dev:arm64 libxss-dev:arm64 libpng-dev:arm64 libgif-dev:arm64 libfreetype-dev:arm64 libgtest-dev:arm64
   libgmock-dev:arm64
 )
 

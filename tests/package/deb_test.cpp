@@ -119,8 +119,10 @@ TEST_F(DebianPackages, EachInstallsItsOwnFiles)
         { packages.saver,
             { "./usr/bin/zu5\n", "./usr/libexec/xscreensaver/zu5 -> ../../bin/zu5\n",
                 "./usr/share/xscreensaver/config/zu5.xml\n", "./usr/share/man/man6/zu5.6.gz\n",
-                "./usr/share/doc/zu5/copyright\n", "./usr/share/doc/zu5/changelog.gz\n" },
-            { "zu5-frames", "lintian" } },
+                "./usr/share/doc/zu5/copyright\n", "./usr/share/doc/zu5/changelog.gz\n", "./usr/bin/zu5-idle\n",
+                "./usr/share/man/man1/zu5-idle.1.gz\n", "./usr/share/zu5/zu5-idle.desktop\n",
+                "./usr/lib/systemd/user/zu5-idle.service\n" },
+            { "zu5-frames", "lintian", "/etc/xdg/autostart", "wants" } },
         { packages.frames,
             { "./usr/bin/zu5-frames\n", "./usr/share/man/man1/zu5-frames.1.gz\n",
                 "./usr/share/doc/zu5-frames/copyright\n", "./usr/share/doc/zu5-frames/changelog.gz\n" },
@@ -161,7 +163,8 @@ TEST_F(DebianPackages, DeclareTheirOwnLibrariesSectionAndDescription)
     };
     const std::vector<Case> cases = {
         { packages.saver, "zu5", "x11",
-            { "libsdl2-2.0-0", "libx11-6", "libxrandr2", "libxinerama1", "libwayland-client0", "libc6" },
+            { "libsdl2-2.0-0", "libx11-6", "libxrandr2", "libxinerama1", "libwayland-client0", "libsystemd0", "libxss1",
+                "libc6" },
             { "libpng", "libgif" } },
         { packages.frames, "zu5-frames", "graphics", { "libpng16-16", "libgif7", "libc6" }, { "libsdl2", "libx11" } },
     };
@@ -188,6 +191,7 @@ TEST_F(DebianPackages, ShipStrippedHardenedBinaries)
 {
     const std::vector<std::string> binaries = {
         Unpacked(packages.saver, "zu5") + "/usr/bin/zu5",
+        Unpacked(packages.saver, "zu5") + "/usr/bin/zu5-idle",
         Unpacked(packages.frames, "zu5-frames") + "/usr/bin/zu5-frames",
     };
     for (const std::string& binary : binaries) {
