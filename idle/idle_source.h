@@ -15,6 +15,9 @@ public:
     virtual std::string Name() const = 0;
     // Whether the user has given no input for the idle time, by what the source last told.
     virtual bool Idle() const = 0;
+    // Told when the saver starts and ends: while it runs, its own end tells of the user's input, and a source that
+    // has to ask for it can rest.
+    virtual void SaverRunning(bool) { }
 
     // Told once each time the user has been idle for the idle time, and once at the first input after that.
     std::function<void()> idled;

@@ -222,6 +222,7 @@ void Watcher::Start()
     }
     running_ = started;
     state_ = State::running;
+    source_.SaverRunning(true);
 }
 
 bool Watcher::HandleSignals()
@@ -242,6 +243,7 @@ bool Watcher::HandleSignals()
 
 void Watcher::SaverEnded(int status)
 {
+    source_.SaverRunning(false);
     if (const std::optional<std::string> failure = Failure(status))
         std::fprintf(stderr, "zu5-idle: %s %s; it starts again after the next input and idle time\n",
             saver_.c_str(), failure->c_str());

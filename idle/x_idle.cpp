@@ -1,5 +1,5 @@
 // The server's idle time, asked only when it can have reached the watcher's: after the time still missing while the
-// user works, once a second while idle, to see the first input.
+// user works, and once a second while idle to see the first input, except while the saver runs, whose end tells.
 #include "idle/x_idle.h"
 
 #include <X11/Xlib.h>
@@ -59,6 +59,20 @@ std::chrono::milliseconds XIdle::IdleTime() const
     return std::chrono::milliseconds(info.idle);
 }
 
+void XIdle::SaverRunning(bool running)
+{
+    saverRunning_ = running;
+    if (!running)
+        due_ = Clock::now();
+}
+
+std::optional<Clock::time_point> XIdle::Due() const
+{
+    if (saverRunning_)
+        return std::nullopt;
+    return due_;
+}
+
 short XIdle::Prepare()
 {
     XFlush(display_);
@@ -79,7 +93,7 @@ bool XIdle::Serve(short)
         XNextEvent(display_, &ignored);
     }
     const Clock::time_point now = Clock::now();
-    if (now < due_)
+    if (saverRunning_ || now < due_)
         return true;
     const std::chrono::milliseconds idleTime = IdleTime();
     const bool inputCame = idleTime < lastIdleTime_;

@@ -24,12 +24,13 @@ public:
 
     std::string Name() const override;
     bool Idle() const override { return idle_; }
+    void SaverRunning(bool running) override;
     // The connection, for the watcher's claim on the display.
     Display* Connection() const { return display_; }
 
     short Prepare() override;
     int Descriptor() const override;
-    std::optional<Clock::time_point> Due() const override { return due_; }
+    std::optional<Clock::time_point> Due() const override;
     bool Serve(short happened) override;
 
 private:
@@ -42,6 +43,7 @@ private:
     std::chrono::milliseconds lastIdleTime_ { 0 };
     Clock::time_point due_;
     bool idle_ = false;
+    bool saverRunning_ = false;
 };
 
 } // namespace idle
