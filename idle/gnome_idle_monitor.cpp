@@ -48,7 +48,7 @@ GnomeIdleMonitor::~GnomeIdleMonitor()
 
 std::uint32_t GnomeIdleMonitor::AddWatch(const char* method, std::uint64_t milliseconds, std::string& why)
 {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error {};
     sd_bus_message* reply = nullptr;
     const int asked = milliseconds != 0
         ? sd_bus_call_method(bus_.Bus(), monitorName, monitorPath, monitorName, method, &error, &reply, "t", milliseconds)

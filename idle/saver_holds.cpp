@@ -21,7 +21,7 @@ constexpr std::uint32_t inhibitIdle = 8;
 bool AskYesOrNo(sd_bus* bus, const char* service, const char* path, const char* interface, const char* member,
     bool property, std::uint32_t argument = 0)
 {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error {};
     sd_bus_message* reply = nullptr;
     int asked = 0;
     if (property)

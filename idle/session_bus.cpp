@@ -31,7 +31,7 @@ std::unique_ptr<SessionBus> SessionBus::Open(std::string& why)
     sd_bus_set_method_call_timeout(bus, callTimeoutMicroseconds);
     std::unique_ptr<SessionBus> session(new SessionBus(bus));
     // The connection is made in the background: the first question shows whether a bus answers at all.
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error {};
     sd_bus_message* reply = nullptr;
     const int asked = sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
         "GetId", &error, &reply, "");
@@ -56,7 +56,7 @@ bool SessionBus::HasOwner(const char* name)
 
 std::string SessionBus::Owner(const char* name)
 {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error {};
     sd_bus_message* reply = nullptr;
     std::string owner;
     if (sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
