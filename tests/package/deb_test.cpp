@@ -310,7 +310,7 @@ TEST_F(DebianPackages, TheReadmesInstallStepsWorkAsWritten)
 // Each manual page as groff formats it with every warning on: none may be given.
 TEST(ManualPages, FormatWithoutWarnings)
 {
-    for (const char* page : { "zu5.6", "zu5-frames.1" }) {
+    for (const char* page : { "zu5.6", "zu5-frames.1", "zu5-idle.1" }) {
         ChildProcess groff({ ZU5_GROFF, "-ww", "-z", "-man", std::string(ZU5_SOURCE_DIR) + "/docs/man/" + page }, {});
         ASSERT_TRUE(groff.Started());
         EXPECT_EQ(groff.WaitForExit(30s), 0) << page;
@@ -322,7 +322,8 @@ TEST(ManualPages, FormatWithoutWarnings)
 TEST(ManualPages, NameWhatTheProgramsHelpNames)
 {
     const std::regex named(R"((^|[\s,(\[|])(--?[a-z][a-z-]*|/[a-z]|[A-Z][A-Z0-9_]{5,})\b|\b[0-9]+ to [0-9]+\b)");
-    for (const auto& [program, page] : { std::pair { ZU5_PROGRAM, "zu5.6" }, std::pair { ZU5_FRAMES_TOOL, "zu5-frames.1" } }) {
+    for (const auto& [program, page] : { std::pair { ZU5_PROGRAM, "zu5.6" },
+             std::pair { ZU5_FRAMES_TOOL, "zu5-frames.1" }, std::pair { ZU5_IDLE_WATCHER, "zu5-idle.1" } }) {
         std::string help;
         ASSERT_EQ(RunTool({ program, "--help" }, ProgramEnvironment(), help), 0) << program;
         std::string formatted;
