@@ -3,6 +3,7 @@
 // verdict on both (with a publisher's Maintainer and with the default), the manual pages, and the display hack from
 // the package drawing into a host's window.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -247,6 +248,46 @@ TEST_F(DebianPackages, TheHackFromThePackageDrawsInTheHostsWindow)
     std::string why;
     EXPECT_TRUE(WaitForMovingScene(SingleLook(look), hack, std::chrono::steady_clock::now() + sceneShowingTime, why))
         << why;
+}
+
+// The line of `file` that starts with `key`, without the key; empty where there is none.
+std::string KeyOf(const std::string& file, const std::string& key)
+{
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return line.substr(key.size());
+    return {};
+}
+
+// The idle watcher's start at login, either way: the autostart entry and the user unit run the package's watcher, with
+// 5 minutes, and it watches the session with the zu5 beside it.
+TEST_F(DebianPackages, TheIdleWatchersStartAtLoginRunsThePackagesWatcher)
+{
+    const std::string root = Unpacked(packages.saver, "zu5");
+    const std::string entry = root + "/usr/share/zu5/zu5-idle.desktop";
+    const std::string unit = root + "/usr/lib/systemd/user/zu5-idle.service";
+    EXPECT_EQ(KeyOf(entry, "Type="), "Application");
+    const std::string command = KeyOf(entry, "Exec=");
+    EXPECT_EQ(command, "zu5-idle 5");
+    EXPECT_EQ(KeyOf(unit, "ExecStart="), command);
+    EXPECT_EQ(KeyOf(unit, "WantedBy="), "graphical-session.target");
+
+    XvfbServer server(640, 480);
+    ASSERT_TRUE(server.Running());
+    EnvironmentChanges environment = server.Environment();
+    environment.push_back({ "WAYLAND_DISPLAY", std::nullopt });
+    environment.push_back({ "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus" });
+    ChildProcess watcher({ root + "/usr/bin/zu5-idle", command.substr(command.find(' ') + 1) }, environment);
+    const std::string watching = "zu5-idle: watching the X server's MIT-SCREEN-SAVER idle time (DISPLAY="
+        + server.Display() + "): " + root + "/usr/bin/zu5 /s starts after 5 minutes without input\n";
+    const auto deadline = std::chrono::steady_clock::now() + sceneShowingTime;
+    while (watcher.Errors().find(watching) == std::string::npos && std::chrono::steady_clock::now() < deadline
+        && !watcher.WaitForExit(100ms)) {
+    }
+    EXPECT_NE(watcher.Errors().find(watching), std::string::npos) << watcher.Errors();
+    kill(watcher.Id(), SIGTERM);
+    EXPECT_EQ(watcher.WaitForExit(endingTimeout), 0) << watcher.Errors();
 }
 
 // The text of README.md with its lines joined by spaces, so that a phrase reads the same wherever the lines break.
