@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/desktops/x_desktop.h"
+#include "tests/idle/desktop_part_stand_in.h"
 #include "tests/idle/watched_session.h"
 #include "tests/linux/child_process.h"
 #include "tests/linux/scene_on_screen.h"
@@ -174,6 +175,51 @@ TEST_F(X11Watch, AnInhibitorHoldsItOffUntilItsCallerLeavesTheBus)
     ASSERT_TRUE(watcher.WaitForSaver(std::chrono::steady_clock::now() + idleTime + sceneShowingTime))
         << watcher.Errors();
     EXPECT_EQ(watcher.End(), 0) << watcher.Errors();
+}
+
+// A hold that only the desktop knows of keeps zu5 off while it lasts, and zu5 comes after the idle time once it has
+// gone: logind's lock of the session (on a system bus of the test's own), or the desktop's own screen saver shown
+// (where the desktop, not the watcher, owns org.freedesktop.ScreenSaver).
+TEST_F(X11Watch, TheDesktopsHoldsKeepItOffWhileTheyLast)
+{
+    struct Case {
+        const char* name;
+        bool systemBus;
+        const char* service;
+        const char* path;
+        const char* interface;
+        const char* member;
+        const char* asked;
+        const char* hold;
+    };
+    for (const Case& c : std::vector<Case> {
+             { "SessionLocked", true, "org.freedesktop.login1", "/org/freedesktop/login1/session/auto",
+                 "org.freedesktop.login1.Session", "LockedHint", "logind's lock of the session",
+                 "not starting zu5: the session is locked" },
+             { "DesktopsSaverShown", false, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                 "org.freedesktop.ScreenSaver", "GetActive", "the desktop's org.freedesktop.ScreenSaver",
+                 "not starting zu5: the desktop's own screen saver is active" },
+         }) {
+        SCOPED_TRACE(c.name);
+        SessionBus system;
+        ASSERT_TRUE(system.Ready()) << system.Problem();
+        DesktopPartStandIn part(
+            c.systemBus ? system.Address() : bus_.Address(), c.service, c.path, c.interface, c.member, true);
+        ASSERT_TRUE(part.Ready()) << part.Problem();
+        EnvironmentChanges environment = Environment();
+        environment.push_back({ "DBUS_SYSTEM_BUS_ADDRESS", system.Address() });
+        ASSERT_TRUE(Tap(desktop_.Server()));
+        Watcher watcher(idleMinutes, environment);
+        ASSERT_TRUE(watcher.Says(c.asked)) << watcher.Errors();
+        ASSERT_FALSE(watcher.WaitForSaver(std::chrono::steady_clock::now() + 3 * idleTime)) << "zu5 came over the hold";
+        EXPECT_TRUE(watcher.Says(c.hold)) << watcher.Errors();
+        part.Answer(false);
+        const auto gone = std::chrono::steady_clock::now();
+        // The hold is looked at again once every idle time, and the idle time counted from its end.
+        ASSERT_TRUE(watcher.WaitForSaver(gone + 2 * idleTime + sceneShowingTime)) << watcher.Errors();
+        EXPECT_GE(std::chrono::steady_clock::now() - gone, idleTime - 100ms) << "zu5 came before the idle time after";
+        EXPECT_EQ(watcher.End(), 0) << watcher.Errors();
+    }
 }
 
 // A signal ends the watcher and the zu5 it started, each with 0.
