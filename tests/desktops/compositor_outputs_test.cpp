@@ -1,5 +1,5 @@
-// Monitors that change under zu5 on headless mutter, natively and through its Xwayland: a monitor's scale changed and
-// back ends nothing, and every output still shows one of its windows.
+// Monitors that change under zu5 on headless mutter and kwin, natively and through their Xwayland: a monitor's scale
+// changed and back, or an output turned off and on again, ends nothing, and every output that is on still shows it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/desktops/kwin_session.h"
 #include "tests/desktops/mutter_session.h"
 #include "tests/desktops/zu5_on_compositor.h"
 #include "tests/linux/test_times.h"
@@ -49,5 +50,48 @@ TEST_P(ScaleChange, OnMutterEndsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Mutter, ScaleChange, testing::Values(Path::xwayland, Path::wayland),
     [](const testing::TestParamInfo<Path>& info) { return info.param == Path::xwayland ? "Xwayland" : "Natively"; });
+
+struct OutputCase {
+    const char* name;
+    Path path;
+    // The output turned off and then on again, as kwin names it.
+    const char* output;
+};
+
+void PrintTo(const OutputCase& each, std::ostream* out)
+{
+    *out << each.name;
+}
+
+// One of two outputs turned off and on again while zu5 runs, as KDE's display settings do: no input, it runs on, and
+// each output that is on shows the scene, as kwin composes it; then a key ends it.
+class OutputOffAndOn : public testing::TestWithParam<OutputCase> { };
+
+TEST_P(OutputOffAndOn, OnKwinEveryOutputOnShowsTheScene)
+{
+    const OutputCase& each = GetParam();
+    KwinSession session(2, { width, height });
+    ASSERT_TRUE(session.Ready()) << session.Problem();
+    ChildProcess zu5({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, each.path));
+    ASSERT_TRUE(zu5.Started());
+    ASSERT_TRUE(WindowUp(session, zu5, each.path));
+    const Grab workspace = [&](ScreenImage& shot, std::string& why) { return session.Workspace(shot, why); };
+    ASSERT_TRUE(SceneOnEveryMonitor(workspace, zu5, 2));
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "ended by itself";
+    std::string why;
+    ASSERT_TRUE(session.EnableOutput(each.output, false, why)) << why;
+    EXPECT_TRUE(SceneOnEveryMonitor(workspace, zu5, 1)) << "with " << each.output << " off";
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "turning " << each.output << " off ended it";
+    ASSERT_TRUE(session.EnableOutput(each.output, true, why)) << why;
+    EXPECT_TRUE(SceneOnEveryMonitor(workspace, zu5, 2)) << "with " << each.output << " on again";
+    ASSERT_EQ(zu5.WaitForExit(settleWatchTime), std::nullopt) << "turning " << each.output << " on ended it";
+    ASSERT_TRUE(session.Tap(evdev::a));
+    EXPECT_EQ(zu5.WaitForExit(inputEndingTime), 0) << "a key did not end it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kwin, OutputOffAndOn,
+    testing::Values(OutputCase { "NativelySecondOutput", Path::wayland, "Virtual-1" },
+        OutputCase { "XwaylandSecondOutput", Path::xwayland, "Virtual-1" }),
+    [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 } // namespace

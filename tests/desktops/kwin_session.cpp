@@ -13,6 +13,7 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -21,22 +22,48 @@
 #include <thread>
 
 #include "fake-input-client-protocol.h"
+#include "kde-output-device-v2-client-protocol.h"
+#include "kde-output-management-v2-client-protocol.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
-{
-    auto** input = static_cast<org_kde_kwin_fake_input**>(data);
-    if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4)
-        *input = static_cast<org_kde_kwin_fake_input*>(
-            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
-}
-
 void GlobalRemoved(void*, wl_registry*, uint32_t) { }
 
-const wl_registry_listener registryListener { Global, GlobalRemoved };
+// What the tests ask of an output: its name and whether it is on; the rest of its account is let pass.
+void Geometry(void*, kde_output_device_v2*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+    int32_t)
+{
+}
+void Mode(void*, kde_output_device_v2*, kde_output_device_mode_v2*) { }
+void Done(void*, kde_output_device_v2*) { }
+void Scale(void*, kde_output_device_v2*, wl_fixed_t) { }
+void Text(void*, kde_output_device_v2*, const char*) { }
+void Number(void*, kde_output_device_v2*, uint32_t) { }
+void Enabled(void* data, kde_output_device_v2*, int32_t enabled)
+{
+    static_cast<KwinSession::Output*>(data)->enabled = enabled != 0;
+}
+void Name(void* data, kde_output_device_v2*, const char* name)
+{
+    static_cast<KwinSession::Output*>(data)->name = name;
+}
+
+const kde_output_device_v2_listener deviceListener { Geometry, Mode, Mode, Done, Scale, Text, Enabled, Text, Text,
+    Text, Number, Number, Number, Number, Name };
+
+// A configuration's outcome: 0 while kwin has not answered, 1 applied, -1 failed.
+void Applied(void* data, kde_output_configuration_v2*)
+{
+    *static_cast<int*>(data) = 1;
+}
+void Failed(void* data, kde_output_configuration_v2*)
+{
+    *static_cast<int*>(data) = -1;
+}
+
+const kde_output_configuration_v2_listener configurationListener { Applied, Failed };
 
 // Everything written into `fd` until its writer closes it, or false at the deadline.
 bool ReadAll(int fd, std::string& data, std::chrono::steady_clock::time_point deadline)
@@ -61,7 +88,7 @@ bool ReadAll(int fd, std::string& data, std::chrono::steady_clock::time_point de
     }
 }
 
-std::uint32_t Number(GVariant* results, const char* key)
+std::uint32_t Lookup(GVariant* results, const char* key)
 {
     std::uint32_t value = 0;
     g_variant_lookup(results, key, "u", &value);
@@ -78,6 +105,27 @@ std::string ReadLine(const std::string& path)
 
 } // namespace
 
+void KwinSession::Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+    std::uint32_t version)
+{
+    auto* session = static_cast<KwinSession*>(data);
+    if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4) {
+        session->input_ = static_cast<org_kde_kwin_fake_input*>(
+            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
+    } else if (std::strcmp(interface, kde_output_management_v2_interface.name) == 0) {
+        session->management_ = static_cast<kde_output_management_v2*>(wl_registry_bind(registry, name,
+            &kde_output_management_v2_interface,
+            std::min<std::uint32_t>(version, kde_output_management_v2_interface.version)));
+    } else if (std::strcmp(interface, kde_output_device_v2_interface.name) == 0 && version >= 2) {
+        // Version 2 names the output.
+        auto output = std::make_unique<Output>();
+        output->device = static_cast<kde_output_device_v2*>(
+            wl_registry_bind(registry, name, &kde_output_device_v2_interface, 2));
+        kde_output_device_v2_add_listener(output->device, &deviceListener, output.get());
+        session->outputs_.push_back(std::move(output));
+    }
+}
+
 KwinSession::KwinSession(int count, MonitorSize size)
 {
     Start(count, size);
@@ -87,6 +135,10 @@ KwinSession::~KwinSession()
 {
     if (input_ != nullptr)
         org_kde_kwin_fake_input_destroy(input_);
+    for (const auto& output : outputs_)
+        kde_output_device_v2_destroy(output->device);
+    if (management_ != nullptr)
+        kde_output_management_v2_destroy(management_);
     if (registry_ != nullptr)
         wl_registry_destroy(registry_);
     if (display_ != nullptr)
@@ -154,7 +206,10 @@ bool KwinSession::Start(int count, MonitorSize size)
         return false;
     }
     registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &registryListener, &input_);
+    static const wl_registry_listener registryListener { Global, GlobalRemoved };
+    wl_registry_add_listener(registry_, &registryListener, this);
+    // The second round trip brings the output devices' accounts.
+    wl_display_roundtrip(display_);
     wl_display_roundtrip(display_);
     if (input_ == nullptr) {
         problem_ = "kwin grants no fake input";
@@ -172,6 +227,60 @@ bool KwinSession::Start(int count, MonitorSize size)
 bool KwinSession::Sent()
 {
     return wl_display_roundtrip(display_) >= 0;
+}
+
+bool KwinSession::DispatchUntil(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline)
+{
+    while (!done()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        while (wl_display_prepare_read(display_) != 0) {
+            if (wl_display_dispatch_pending(display_) < 0)
+                return false;
+        }
+        wl_display_flush(display_);
+        pollfd readable { wl_display_get_fd(display_), POLLIN, 0 };
+        if (poll(&readable, 1, static_cast<int>(left.count())) > 0) {
+            if (wl_display_read_events(display_) < 0)
+                return false;
+        } else {
+            wl_display_cancel_read(display_);
+        }
+        if (wl_display_dispatch_pending(display_) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool KwinSession::EnableOutput(const std::string& name, bool enabled, std::string& why)
+{
+    if (management_ == nullptr) {
+        why = "kwin grants no output management";
+        return false;
+    }
+    const auto found = std::find_if(
+        outputs_.begin(), outputs_.end(), [&](const std::unique_ptr<Output>& each) { return each->name == name; });
+    if (found == outputs_.end()) {
+        why = "kwin has no output " + name;
+        return false;
+    }
+    Output& output = **found;
+    kde_output_configuration_v2* configuration = kde_output_management_v2_create_configuration(management_);
+    int outcome = 0;
+    kde_output_configuration_v2_add_listener(configuration, &configurationListener, &outcome);
+    kde_output_configuration_v2_enable(configuration, output.device, enabled ? 1 : 0);
+    kde_output_configuration_v2_apply(configuration);
+    // kwin tells the device's new state before it says the configuration applied.
+    const bool answered = DispatchUntil([&] { return outcome != 0; }, std::chrono::steady_clock::now() + 10s);
+    kde_output_configuration_v2_destroy(configuration);
+    if (!answered || outcome < 0 || output.enabled != enabled) {
+        why = !answered ? "kwin did not answer the configuration"
+            : outcome < 0 ? "kwin failed the configuration"
+                          : "kwin applied it, but " + name + " is " + (output.enabled ? "on" : "off");
+        return false;
+    }
+    return true;
 }
 
 bool KwinSession::Key(std::uint32_t code, bool down)
@@ -250,10 +359,10 @@ bool KwinSession::Workspace(ScreenImage& image, std::string& why)
         return false;
     }
     GVariant* results = g_variant_get_child_value(reply, 0);
-    const std::uint32_t width = Number(results, "width");
-    const std::uint32_t height = Number(results, "height");
-    const std::uint32_t stride = Number(results, "stride");
-    const std::uint32_t format = Number(results, "format");
+    const std::uint32_t width = Lookup(results, "width");
+    const std::uint32_t height = Lookup(results, "height");
+    const std::uint32_t stride = Lookup(results, "stride");
+    const std::uint32_t format = Lookup(results, "format");
     g_variant_unref(results);
     g_variant_unref(reply);
     if (!read || width == 0 || stride < width * 4 || data.size() < std::size_t { stride } * height
