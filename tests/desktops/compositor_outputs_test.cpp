@@ -91,7 +91,9 @@ TEST_P(OutputOffAndOn, OnKwinEveryOutputOnShowsTheScene)
 
 INSTANTIATE_TEST_SUITE_P(Kwin, OutputOffAndOn,
     testing::Values(OutputCase { "NativelySecondOutput", Path::wayland, "Virtual-1" },
-        OutputCase { "XwaylandSecondOutput", Path::xwayland, "Virtual-1" }),
+        OutputCase { "XwaylandSecondOutput", Path::xwayland, "Virtual-1" },
+        OutputCase { "NativelyFirstOutput", Path::wayland, "Virtual-0" },
+        OutputCase { "XwaylandFirstOutput", Path::xwayland, "Virtual-0" }),
     [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 } // namespace
