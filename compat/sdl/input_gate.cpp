@@ -155,6 +155,13 @@ bool InputGate::Admit(SDL_Event& event)
             // window came up or changed is where the pointer really is. An entering long after the change came with
             // the user's motion (the compositor tells it only as the pointer moves), in the window as it is now: it
             // is where the pointer really is, and the next motion counts.
+            if (outputsChanged_) {
+                outputsChanged_ = false;
+                if (placed_ && !SDL_TICKS_PASSED(event.motion.timestamp, outputsChangedBy_)) {
+                    Rebase(event.motion.x, event.motion.y);
+                    settling_ = false;
+                }
+            }
             if (settling_ && entering && SDL_TICKS_PASSED(event.motion.timestamp, settledBy_)) {
                 settling_ = false;
             } else if (settling_ && !entering) {
@@ -264,6 +271,12 @@ void InputGate::Resettle(Uint32 now)
 {
     settling_ = true;
     settledBy_ = now + settleTime;
+}
+
+void InputGate::OutputsChanged(Uint32 now)
+{
+    outputsChanged_ = true;
+    outputsChangedBy_ = now + settleTime;
 }
 
 void InputGate::Place(int& x, int& y)

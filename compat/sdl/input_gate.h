@@ -70,6 +70,9 @@ public:
     // The monitors changed under the window at `now`: the first position in the settle time is the server's after
     // the change, not a move.
     void Resettle(Uint32 now);
+    // On Wayland, the outputs came, went or changed at `now`: the compositor may have put the pointer elsewhere (off
+    // an output that went), so the first position in the settle time, entering a window or not, is where it put it.
+    void OutputsChanged(Uint32 now);
 
     // How long after the window's showing or focus the server may still correct a stale position: Xwayland reports
     // where the pointer was when an X window last had it until the compositor tells it where the pointer is, which a
@@ -123,6 +126,10 @@ private:
     // entering after it is no stale one.
     bool settling_ = false;
     Uint32 settledBy_ = 0;
+    // On Wayland, until this SDL tick, the first position is where the compositor put the pointer as the outputs
+    // changed.
+    bool outputsChanged_ = false;
+    Uint32 outputsChangedBy_ = 0;
     int lastX_ = 0;
     int lastY_ = 0;
     int offsetX_ = 0;

@@ -469,3 +469,41 @@ TEST(Positions, OnWaylandAnEnteringLongAfterTheWindowChangedIsWhereThePointerIs)
     EXPECT_EQ(jumped.x, 160);
     EXPECT_EQ(jumped.y, 110);
 }
+
+// As an output goes off, the compositor puts the pointer on another, in another of the windows or the same one: the
+// first position soon after the outputs changed is no move, entering a window or not; one long after is the user's.
+// The motion after it counts either way.
+struct OutputsChangedCase {
+    const char* name;
+    bool entering;
+    Uint32 after;
+    bool moved;
+};
+
+class OnWaylandOutputsChanged : public testing::TestWithParam<OutputsChangedCase> { };
+
+TEST_P(OnWaylandOutputsChanged, OnlyTheFirstPositionSoonAfterIsNoMove)
+{
+    const OutputsChangedCase& c = GetParam();
+    InputGate gate;
+    gate.ServedBy(InputGate::Server::wayland);
+    gate.Anchor(479, 269);
+    gate.OutputsChanged(1000);
+    if (c.entering) {
+        SDL_Event enter = At(SdlWindow(SDL_WINDOWEVENT_ENTER), 1000 + c.after);
+        gate.Admit(enter);
+    }
+    SDL_Event put = At(SdlMotion(1439, 269), 1000 + c.after);
+    ASSERT_TRUE(gate.Admit(put));
+    EXPECT_EQ(put.motion.x, c.moved ? 1439 : 479);
+    SDL_Event nudged = At(SdlMotion(1441, 269), 1000 + c.after + 20);
+    ASSERT_TRUE(gate.Admit(nudged));
+    EXPECT_EQ(nudged.motion.x, c.moved ? 1441 : 481);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, OnWaylandOutputsChanged,
+    testing::Values(OutputsChangedCase { "EnteringSoonAfter", true, 0, false },
+        OutputsChangedCase { "MotionSoonAfter", false, InputGate::settleTime - 1, false },
+        OutputsChangedCase { "EnteringLongAfter", true, InputGate::settleTime + 500, true },
+        OutputsChangedCase { "MotionLongAfter", false, InputGate::settleTime + 500, true }),
+    [](const testing::TestParamInfo<OutputsChangedCase>& info) { return std::string(info.param.name); });

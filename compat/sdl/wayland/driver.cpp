@@ -67,7 +67,7 @@ public:
 
     bool Shown(Screens&, InputGate&, int&, int&) override { return false; }
 
-    bool Pump(Screens& screens, InputGate&) override
+    bool Pump(Screens& screens, InputGate& gate) override
     {
         // SDL ends a broken Wayland connection with a quit event, as if the user had asked.
         if (const int error = display_ != nullptr ? wl_display_get_error(display_) : 0; error != 0) {
@@ -76,11 +76,15 @@ public:
                 DisplayBroke("Wayland compositor", "WAYLAND_DISPLAY", error);
             DisplayLost("Wayland compositor", "WAYLAND_DISPLAY");
         }
-        // Outputs come and go as the user plugs monitors in or turns them off; each that is on shows the picture.
-        if (following_)
-            FollowOutputs(screens);
-        if (following_)
+        // Outputs come and go as the user plugs monitors in or turns them off; each that is on shows the picture. A
+        // window that the compositor moved off an output going off lands on another's, and is settled first: the
+        // output it covered may be gone, and its closing with it would leave the other as SDL left it, minimised.
+        if (following_) {
+            clashed_ = clashed_ || !Same(ListOutputs(), outputs_);
             SettleClashes(screens);
+            if (FollowOutputs(screens))
+                gate.OutputsChanged(SDL_GetTicks());
+        }
         // A keyboard that came to the seat was brought to type; its first key went before the window had it.
         return keyboards_.Arrived();
     }
@@ -113,32 +117,32 @@ public:
 
 private:
     // Where two of the windows came to lie on one display, SDL has minimised the one that was there: one window is
-    // kept to each display, the first one wherever it is (mapped again where it was the one minimised: a client
-    // cannot restore a minimised window on Wayland), and each display that is left without one gets a window anew.
+    // kept to each display, the first one wherever it is, and mapped again (a client cannot restore a minimised
+    // window on Wayland, and SDL tells no one which it minimised); each display that is left without one gets a
+    // window anew.
     void SettleClashes(Screens& screens)
     {
         if (!clashed_)
             return;
         clashed_ = false;
-        const int first = SDL_GetWindowDisplayIndex(screens.First().window);
-        bool firstMinimised = false;
-        std::vector<int> held { first };
+        std::vector<int> held { SDL_GetWindowDisplayIndex(screens.First().window) };
+        std::vector<int> shared;
         for (std::size_t index = screens.All().size(); index-- > 1;) {
             const int display = SDL_GetWindowDisplayIndex(screens.All()[index].window);
             if (std::find(held.begin(), held.end(), display) == held.end()) {
                 held.push_back(display);
                 continue;
             }
-            // SDL minimised the first where a further window came onto its display.
-            firstMinimised = firstMinimised || display == first;
+            shared.push_back(display);
             CloseScreen(screens, index);
         }
-        if (firstMinimised) {
-            SDL_Window* window = screens.First().window;
-            SDL_HideWindow(window);
-            SDL_ShowWindow(window);
+        for (const Screen& each : screens.All()) {
+            if (std::find(shared.begin(), shared.end(), SDL_GetWindowDisplayIndex(each.window)) == shared.end())
+                continue;
+            SDL_HideWindow(each.window);
+            SDL_ShowWindow(each.window);
             SayPointer();
-            hiddenHere_.push_back(SDL_GetWindowID(window));
+            hiddenHere_.push_back(SDL_GetWindowID(each.window));
         }
         for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
             if (std::find(held.begin(), held.end(), display) != held.end())
@@ -218,6 +222,13 @@ private:
         return list;
     }
 
+    static bool Same(const std::vector<SDL_Rect>& one, const std::vector<SDL_Rect>& other)
+    {
+        return one.size() == other.size()
+            && std::equal(one.begin(), one.end(), other.begin(),
+                [](const SDL_Rect& a, const SDL_Rect& b) { return SDL_RectEquals(&a, &b) == SDL_TRUE; });
+    }
+
     static bool Listed(const std::vector<SDL_Rect>& list, const SDL_Rect& bounds)
     {
         for (const SDL_Rect& each : list) {
@@ -229,23 +240,21 @@ private:
 
     // Outputs that came, went or changed since the last look: a window of its own on each output that no window
     // covers, and the window of an output that is gone closed. The first window stays wherever the compositor puts
-    // it, which is where its position and size say.
-    void FollowOutputs(Screens& screens)
+    // it, which is where its position and size say. True where the outputs changed.
+    bool FollowOutputs(Screens& screens)
     {
         std::vector<SDL_Rect> now = ListOutputs();
-        const bool same = now.size() == outputs_.size()
-            && std::equal(now.begin(), now.end(), outputs_.begin(),
-                [](const SDL_Rect& a, const SDL_Rect& b) { return SDL_RectEquals(&a, &b) == SDL_TRUE; });
+        const bool same = Same(now, outputs_);
         outputs_ = std::move(now);
         const bool told = heads_.Changed();
         if (heads_.TellsOn()) {
             // Either may come first: an output's head, or SDL's display on which its window opens.
             if (told || !same)
                 FollowHeads(screens);
-            return;
+            return told || !same;
         }
         if (same)
-            return;
+            return false;
         Screen& first = screens.First();
         SDL_GetWindowPosition(first.window, &first.bounds.x, &first.bounds.y);
         SDL_GetWindowSize(first.window, &first.bounds.w, &first.bounds.h);
@@ -260,6 +269,7 @@ private:
             if (!covered)
                 OpenScreen(screens, display, true);
         }
+        return true;
     }
 
     // SDL's display of each output that is on, where SDL has one at the bounds the compositor gives it; SDL keeps an
