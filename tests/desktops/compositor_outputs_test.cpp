@@ -56,6 +56,9 @@ struct OutputCase {
     Path path;
     // The output turned off and then on again, as kwin names it.
     const char* output;
+    // Where the pointer stands on the plane of outputs as zu5 starts: kwin puts it on another output as its own goes
+    // off, and re-places a full-screen window where the pointer was as it went full screen.
+    int pointerX;
 };
 
 void PrintTo(const OutputCase& each, std::ostream* out)
@@ -63,8 +66,9 @@ void PrintTo(const OutputCase& each, std::ostream* out)
     *out << each.name;
 }
 
-// One of two outputs turned off and on again while zu5 runs, as KDE's display settings do: no input, it runs on, and
-// each output that is on shows the scene, as kwin composes it; then a key ends it.
+// One of two outputs turned off and on again while zu5 runs, as KDE's display settings do, with the pointer on one or
+// the other: no input, it runs on, and each output that is on shows the scene, as kwin composes it; then a key ends
+// it.
 class OutputOffAndOn : public testing::TestWithParam<OutputCase> { };
 
 TEST_P(OutputOffAndOn, OnKwinEveryOutputOnShowsTheScene)
@@ -72,6 +76,7 @@ TEST_P(OutputOffAndOn, OnKwinEveryOutputOnShowsTheScene)
     const OutputCase& each = GetParam();
     KwinSession session(2, { width, height });
     ASSERT_TRUE(session.Ready()) << session.Problem();
+    ASSERT_TRUE(session.Place(each.pointerX, height / 2));
     ChildProcess zu5({ Zu5Program(), "/s" }, ProgramEnvironmentOn(session, each.path));
     ASSERT_TRUE(zu5.Started());
     ASSERT_TRUE(WindowUp(session, zu5, each.path));
@@ -90,10 +95,12 @@ TEST_P(OutputOffAndOn, OnKwinEveryOutputOnShowsTheScene)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kwin, OutputOffAndOn,
-    testing::Values(OutputCase { "NativelySecondOutput", Path::wayland, "Virtual-1" },
-        OutputCase { "XwaylandSecondOutput", Path::xwayland, "Virtual-1" },
-        OutputCase { "NativelyFirstOutput", Path::wayland, "Virtual-0" },
-        OutputCase { "XwaylandFirstOutput", Path::xwayland, "Virtual-0" }),
+    testing::Values(OutputCase { "NativelySecondOutput", Path::wayland, "Virtual-1", 300 },
+        OutputCase { "XwaylandSecondOutput", Path::xwayland, "Virtual-1", 300 },
+        OutputCase { "NativelySecondOutputUnderThePointer", Path::wayland, "Virtual-1", width + 300 },
+        OutputCase { "XwaylandSecondOutputUnderThePointer", Path::xwayland, "Virtual-1", width + 300 },
+        OutputCase { "NativelyFirstOutputUnderThePointer", Path::wayland, "Virtual-0", 300 },
+        OutputCase { "XwaylandFirstOutputUnderThePointer", Path::xwayland, "Virtual-0", 300 }),
     [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 } // namespace
