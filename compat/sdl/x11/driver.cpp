@@ -174,6 +174,11 @@ public:
             gate.Resettle(SDL_GetTicks());
             return;
         }
+        // The window manager re-placing the window (kwin, as an output comes back, where it had the window full
+        // screen before) moves it under the pointer, and Xwayland tells the pointer's place in it only as the
+        // compositor tells it, some positions later: none of those is the user's move.
+        if (xwayland_ && raw.type == ConfigureNotify && raw.xconfigure.window == window_)
+            gate.Resettle(SDL_GetTicks());
         gate.NoteRaw(RawInputOf(raw));
     }
 
