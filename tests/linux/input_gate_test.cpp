@@ -480,6 +480,11 @@ struct OutputsChangedCase {
     bool moved;
 };
 
+void PrintTo(const OutputsChangedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class OnWaylandOutputsChanged : public testing::TestWithParam<OutputsChangedCase> { };
 
 TEST_P(OnWaylandOutputsChanged, OnlyTheFirstPositionSoonAfterIsNoMove)
