@@ -31,6 +31,10 @@ public:
 
     // For the session's clients: its runtime directory and Wayland display, and with `x` Xwayland's display.
     EnvironmentChanges Environment(bool x) const;
+    // The session bus's address, as DBUS_SESSION_BUS_ADDRESS gives it.
+    const std::string& BusAddress() const { return busAddress_; }
+    // Ends the compositor, and its Xwayland with it, as a compositor that goes away under its clients; the bus stays.
+    void EndCompositor() { compositor_.reset(); }
 
     // The seat's devices, by evdev codes.
     virtual bool Key(std::uint32_t code, bool down) = 0;
