@@ -35,6 +35,8 @@ public:
     const std::string& BusAddress() const { return busAddress_; }
     // Ends the compositor, and its Xwayland with it, as a compositor that goes away under its clients; the bus stays.
     void EndCompositor() { compositor_.reset(); }
+    // Ends the session bus, under the compositor and its clients.
+    void EndBus() { bus_.reset(); }
 
     // The seat's devices, by evdev codes.
     virtual bool Key(std::uint32_t code, bool down) = 0;

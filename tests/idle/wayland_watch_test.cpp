@@ -187,8 +187,15 @@ public:
     virtual std::string Problem() const = 0;
     // The watcher, for the idle time, as a client of the session, its environment changed by `changes`.
     virtual std::unique_ptr<ChildProcess> StartWatcher(const EnvironmentChanges& changes = {}) = 0;
-    // The inhibiting client, with its protocol log on standard error.
+    // The inhibiting client: natively, with its protocol log on standard error, and on mutter on the session's bus,
+    // where the watcher serves org.freedesktop.ScreenSaver.
     virtual std::unique_ptr<ChildProcess> StartInhibitor() = 0;
+    // Whether `inhibitor` shows its window and holds its inhibitor.
+    virtual bool Inhibits(ChildProcess& inhibitor) const
+    {
+        return inhibitor.Output().find("shown") != std::string::npos
+            && inhibitor.Errors().find(".create_inhibitor(") != std::string::npos;
+    }
     // The user's input: the pointer moved, each time somewhere else, or a key.
     virtual bool Move() = 0;
     virtual bool Key() = 0;
@@ -196,6 +203,8 @@ public:
     // protocol log in the watcher's errors after `logFrom`).
     virtual testing::AssertionResult SaverShown(ChildProcess& watcher, std::size_t logFrom) = 0;
     virtual void EndCompositor() = 0;
+    // Ends the session's bus, where it has one.
+    virtual void EndBus() { }
     // What the session's clients have in their environment.
     virtual EnvironmentChanges Session() const = 0;
     // The first words of the line that names what is watched.
@@ -295,8 +304,17 @@ public:
     }
     std::unique_ptr<ChildProcess> StartInhibitor() override
     {
-        return std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_IDLE_INHIBITOR },
-            InhibitorEnvironment(session_->Environment(false), folder_));
+        const EnvironmentChanges environment = desktop_ == Desktop::mutter
+            ? With(session_->Environment(false),
+                { { "DBUS_SESSION_BUS_ADDRESS", session_->BusAddress() }, { "SDL_VIDEODRIVER", "wayland" } })
+            : InhibitorEnvironment(session_->Environment(false), folder_);
+        return std::make_unique<ChildProcess>(std::vector<std::string> { ZU5_IDLE_INHIBITOR }, environment);
+    }
+    // SDL inhibits on the bus before it opens a window.
+    bool Inhibits(ChildProcess& inhibitor) const override
+    {
+        return desktop_ == Desktop::mutter ? inhibitor.Output().find("shown") != std::string::npos
+                                           : Desk::Inhibits(inhibitor);
     }
     bool Move() override
     {
@@ -322,6 +340,7 @@ public:
             << "zu5's protocol log shows no keyboard focus; the watcher's errors: " << LastOf(watcher.Errors());
     }
     void EndCompositor() override { session_->EndCompositor(); }
+    void EndBus() override { session_->EndBus(); }
     EnvironmentChanges Session() const override { return session_->Environment(false); }
     std::string Watching() const override
     {
@@ -479,8 +498,8 @@ TEST_P(IdleWatch, RefusesASecondWatcher)
         << "the first watcher stopped: " << first->Errors();
 }
 
-// An inhibitor on a shown surface, come while the watcher waits or there before it, holds zu5 off as long as it lasts;
-// the idle time counts again from its end.
+// An inhibitor on a shown surface, come while the watcher waits or there before it, or on the session's bus, holds zu5
+// off as long as it lasts; the idle time counts again from its end.
 struct Inhibition {
     const char* name;
     Compositor compositor;
@@ -511,8 +530,7 @@ TEST_P(Inhibited, HoldsZu5OffWhileItShows)
     while (!inhibits && Clock::now() < deadline && !inhibitor->WaitForExit(0ms)) {
         ASSERT_TRUE(desk->Move());
         for (auto look = Clock::now() + 1s; !inhibits && Clock::now() < look && !inhibitor->WaitForExit(50ms);)
-            inhibits = inhibitor->Output().find("shown") != std::string::npos
-                && inhibitor->Errors().find(".create_inhibitor(") != std::string::npos;
+            inhibits = desk->Inhibits(*inhibitor);
     }
     ASSERT_TRUE(inhibits) << "the client made no idle inhibitor: " << LastOf(inhibitor->Errors());
     if (each.beforeTheWatcher) {
@@ -520,6 +538,11 @@ TEST_P(Inhibited, HoldsZu5OffWhileItShows)
     }
     ASSERT_TRUE(desk->Move());
     ASSERT_TRUE(NoSaverUntil(*watcher, Clock::now() + 3 * idleTime)) << "zu5 started under the inhibitor";
+    // An inhibitor on the bus is the watcher's own, which it names.
+    if (each.compositor == Compositor::mutter) {
+        EXPECT_NE(watcher->Errors().find("zu5-idle: not starting zu5: an inhibitor holds it off ("), std::string::npos)
+            << LastOf(watcher->Errors());
+    }
 
     inhibitor.reset();
     const auto released = Clock::now();
@@ -537,14 +560,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, Inhibited,
     testing::Values(Inhibition { "SwayWhileWatching", Compositor::sway, false },
         Inhibition { "SwayBeforeTheWatcher", Compositor::sway, true },
         Inhibition { "KwinWhileWatching", Compositor::kwin, false },
-        Inhibition { "KwinBeforeTheWatcher", Compositor::kwin, true }),
+        Inhibition { "KwinBeforeTheWatcher", Compositor::kwin, true },
+        Inhibition { "MutterOnTheBusWhileWatching", Compositor::mutter, false }),
     [](const testing::TestParamInfo<Inhibition>& info) { return std::string(info.param.name); });
 
-// The compositor goes away while the watcher waits, or while zu5 runs: the watcher ends with 2 and says so, and
-// nothing of it or of zu5 is left.
+// The compositor or the session's bus goes away while the watcher waits, or while zu5 runs: the watcher ends with 2
+// and says so, and nothing of it or of zu5 is left.
+enum class Going { compositor, bus };
+
 struct Gone {
     const char* name;
     Compositor compositor;
+    Going going;
     bool saverRunning;
 };
 
@@ -553,9 +580,9 @@ void PrintTo(const Gone& each, std::ostream* out)
     *out << each.name;
 }
 
-class CompositorGone : public testing::TestWithParam<Gone> { };
+class SessionGone : public testing::TestWithParam<Gone> { };
 
-TEST_P(CompositorGone, EndsTheWatchWithTwo)
+TEST_P(SessionGone, EndsTheWatchWithTwo)
 {
     const Gone& each = GetParam();
     const std::unique_ptr<Desk> desk = Open(each.compositor);
@@ -570,22 +597,41 @@ TEST_P(CompositorGone, EndsTheWatchWithTwo)
         ASSERT_TRUE(saver) << "no zu5 after the idle time; the watcher's errors: " << LastOf(watcher->Errors());
         ASSERT_TRUE(desk->SaverShown(*watcher, logFrom));
     }
-    desk->EndCompositor();
+    if (each.going == Going::compositor)
+        desk->EndCompositor();
+    else
+        desk->EndBus();
     EXPECT_EQ(watcher->WaitForExit(watcherEndTime), 2) << LastOf(watcher->Errors());
-    const std::string line = each.compositor == Compositor::mutter
-        ? "zu5-idle: the display went away: GNOME's idle monitor left the session bus\n"
-        : "zu5-idle: the display went away: the Wayland compositor at WAYLAND_DISPLAY=";
-    EXPECT_NE(watcher->Errors().find(line), std::string::npos) << LastOf(watcher->Errors());
+    // A bus that shuts down lets its callers go one by one: on mutter the watcher may hear of the idle monitor's
+    // leaving first.
+    const std::string busGone = "zu5-idle: the session bus went away: ";
+    const std::string monitorGone = "zu5-idle: the display went away: GNOME's idle monitor left the session bus\n";
+    const std::string compositorGone = "zu5-idle: the display went away: the Wayland compositor at WAYLAND_DISPLAY=";
+    std::vector<std::string> lines;
+    if (each.compositor == Compositor::mutter)
+        lines.push_back(monitorGone);
+    if (each.going == Going::bus)
+        lines.push_back(busGone);
+    else if (each.compositor != Compositor::mutter)
+        lines.push_back(compositorGone);
+    const std::string errors = watcher->Errors();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return errors.find(line) != std::string::npos;
+    })) << LastOf(errors);
     if (saver) {
         EXPECT_FALSE(Runs(*saver)) << "zu5 outlived its watcher";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompositorGone,
-    testing::Values(Gone { "SwayWhileWaiting", Compositor::sway, false },
-        Gone { "SwayWhileZu5Runs", Compositor::sway, true }, Gone { "KwinWhileWaiting", Compositor::kwin, false },
-        Gone { "KwinWhileZu5Runs", Compositor::kwin, true }, Gone { "MutterWhileWaiting", Compositor::mutter, false },
-        Gone { "MutterWhileZu5Runs", Compositor::mutter, true }),
+INSTANTIATE_TEST_SUITE_P(Cases, SessionGone,
+    testing::Values(Gone { "SwayWhileWaiting", Compositor::sway, Going::compositor, false },
+        Gone { "SwayWhileZu5Runs", Compositor::sway, Going::compositor, true },
+        Gone { "KwinWhileWaiting", Compositor::kwin, Going::compositor, false },
+        Gone { "KwinWhileZu5Runs", Compositor::kwin, Going::compositor, true },
+        Gone { "MutterWhileWaiting", Compositor::mutter, Going::compositor, false },
+        Gone { "MutterWhileZu5Runs", Compositor::mutter, Going::compositor, true },
+        Gone { "KwinBusWhileWaiting", Compositor::kwin, Going::bus, false },
+        Gone { "MutterBusWhileZu5Runs", Compositor::mutter, Going::bus, true }),
     [](const testing::TestParamInfo<Gone>& info) { return std::string(info.param.name); });
 
 // On mutter without its session's bus, where its idle monitor is, nothing tells the idle time: mutter offers no
