@@ -363,13 +363,24 @@ std::unique_ptr<Desk> Open(Compositor compositor)
     return std::make_unique<CompositorDesk>(compositor == Compositor::kwin ? Desktop::kwin : Desktop::mutter);
 }
 
-// Starts the watcher on `desk` and waits until it says what it watches: when it did.
+// Starts the watcher on `desk`, waits until it says what it watches, and moves the pointer: when it did. The idle time
+// counts from that input everywhere. mutter counts from the user's last input even before the watch, and starts zu5 at
+// once where that lies an idle time back: the pointer moves before the start too.
 std::optional<Clock::time_point> Armed(Desk& desk, std::unique_ptr<ChildProcess>& watcher)
 {
-    watcher = desk.StartWatcher();
-    if (!watcher->Started())
+    if (!desk.Move())
         return std::nullopt;
-    return WaitForLine(*watcher, "zu5-idle: watching ", Clock::now() + sceneShowingTime);
+    watcher = desk.StartWatcher();
+    if (!watcher->Started() || !WaitForLine(*watcher, "zu5-idle: watching ", Clock::now() + sceneShowingTime)
+        || !desk.Move())
+        return std::nullopt;
+    return Clock::now();
+}
+
+// What the watcher that Armed started said, for a failure's message.
+std::string ErrorsOf(const std::unique_ptr<ChildProcess>& watcher)
+{
+    return watcher ? LastOf(watcher->Errors()) : "the pointer did not move before the start";
 }
 
 // Ends zu5 `saver` by keys, one each half second until it has the keyboard and ends: when the last was sent.
@@ -395,7 +406,7 @@ TEST_P(IdleWatch, StartsZu5AfterTheIdleTimeRoundAfterRound)
     ASSERT_TRUE(desk->Ready()) << desk->Problem();
     std::unique_ptr<ChildProcess> watcher;
     const std::optional<Clock::time_point> armed = Armed(*desk, watcher);
-    ASSERT_TRUE(armed) << "the watcher said nothing of a watch: " << watcher->Errors();
+    ASSERT_TRUE(armed) << "no watch: " << ErrorsOf(watcher);
     EXPECT_NE(watcher->Errors().find(desk->Watching()), std::string::npos) << watcher->Errors();
     EXPECT_NE(watcher->Errors().find("/zu5 /s starts after 3 s without input"), std::string::npos) << watcher->Errors();
 
@@ -447,7 +458,7 @@ TEST_P(IdleWatch, AfterAZu5ThatEndedByItselfWaitsForInput)
     ASSERT_TRUE(desk->Ready()) << desk->Problem();
     std::unique_ptr<ChildProcess> watcher;
     const std::optional<Clock::time_point> armed = Armed(*desk, watcher);
-    ASSERT_TRUE(armed) << watcher->Errors();
+    ASSERT_TRUE(armed) << "no watch: " << ErrorsOf(watcher);
     const std::size_t logFrom = watcher->Errors().size();
     const std::optional<pid_t> saver = WaitForSaver(*watcher, *armed + idleTime + startLate);
     ASSERT_TRUE(saver) << "no zu5 after the idle time; the watcher's errors: " << LastOf(watcher->Errors());
@@ -463,6 +474,27 @@ TEST_P(IdleWatch, AfterAZu5ThatEndedByItselfWaitsForInput)
     const auto input = Clock::now();
     ASSERT_TRUE(WaitForSaver(*watcher, input + idleTime + startLate)) << "no zu5 after the input and the idle time";
     EXPECT_GE(Milliseconds(Clock::now() - input), Milliseconds(idleTime - earlyBy)) << "zu5 came early";
+}
+
+// Each quit signal ends the watcher with 0 and the zu5 it started with it, and the session's claim goes with the
+// watcher: the next one, started in the same session, watches.
+TEST(QuitSignals, EndTheWatcherAndItsZu5)
+{
+    SwayDesk desk;
+    ASSERT_TRUE(desk.Ready()) << desk.Problem();
+    for (int signal : { SIGTERM, SIGINT, SIGHUP, SIGQUIT }) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        std::unique_ptr<ChildProcess> watcher;
+        const std::optional<Clock::time_point> armed = Armed(desk, watcher);
+        ASSERT_TRUE(armed) << "no watch: " << ErrorsOf(watcher);
+        const std::size_t logFrom = watcher->Errors().size();
+        const std::optional<pid_t> saver = WaitForSaver(*watcher, *armed + idleTime + startLate);
+        ASSERT_TRUE(saver) << "no zu5 after the idle time; the watcher's errors: " << LastOf(watcher->Errors());
+        ASSERT_TRUE(desk.SaverShown(*watcher, logFrom));
+        kill(watcher->Id(), signal);
+        EXPECT_EQ(watcher->WaitForExit(watcherEndTime), 0) << LastOf(watcher->Errors());
+        EXPECT_FALSE(Runs(*saver)) << "zu5 outlived its watcher";
+    }
 }
 
 // The value that `environment` gives `name`, empty where none.
@@ -482,7 +514,7 @@ TEST_P(IdleWatch, RefusesASecondWatcher)
     ASSERT_TRUE(desk->Ready()) << desk->Problem();
     std::unique_ptr<ChildProcess> first;
     const std::optional<Clock::time_point> armed = Armed(*desk, first);
-    ASSERT_TRUE(armed) << first->Errors();
+    ASSERT_TRUE(armed) << "no watch: " << ErrorsOf(first);
     const EnvironmentChanges session = desk->Session();
     const std::string socket = ValueIn(session, "XDG_RUNTIME_DIR") + "/" + ValueIn(session, "WAYLAND_DISPLAY");
     for (const EnvironmentChanges& named :
@@ -520,7 +552,7 @@ TEST_P(Inhibited, HoldsZu5OffWhileItShows)
     ASSERT_TRUE(desk->Ready()) << desk->Problem();
     std::unique_ptr<ChildProcess> watcher;
     if (!each.beforeTheWatcher) {
-        ASSERT_TRUE(Armed(*desk, watcher)) << watcher->Errors();
+        ASSERT_TRUE(Armed(*desk, watcher)) << "no watch: " << ErrorsOf(watcher);
     }
     std::unique_ptr<ChildProcess> inhibitor = desk->StartInhibitor();
     ASSERT_TRUE(inhibitor->Started());
@@ -534,7 +566,7 @@ TEST_P(Inhibited, HoldsZu5OffWhileItShows)
     }
     ASSERT_TRUE(inhibits) << "the client made no idle inhibitor: " << LastOf(inhibitor->Errors());
     if (each.beforeTheWatcher) {
-        ASSERT_TRUE(Armed(*desk, watcher)) << watcher->Errors();
+        ASSERT_TRUE(Armed(*desk, watcher)) << "no watch: " << ErrorsOf(watcher);
     }
     ASSERT_TRUE(desk->Move());
     ASSERT_TRUE(NoSaverUntil(*watcher, Clock::now() + 3 * idleTime)) << "zu5 started under the inhibitor";
@@ -589,7 +621,7 @@ TEST_P(SessionGone, EndsTheWatchWithTwo)
     ASSERT_TRUE(desk->Ready()) << desk->Problem();
     std::unique_ptr<ChildProcess> watcher;
     const std::optional<Clock::time_point> armed = Armed(*desk, watcher);
-    ASSERT_TRUE(armed) << watcher->Errors();
+    ASSERT_TRUE(armed) << "no watch: " << ErrorsOf(watcher);
     std::optional<pid_t> saver;
     if (each.saverRunning) {
         const std::size_t logFrom = watcher->Errors().size();
