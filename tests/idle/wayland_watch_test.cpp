@@ -179,6 +179,15 @@ std::optional<Clock::time_point> WaitForLine(ChildProcess& watcher, const std::s
     return std::nullopt;
 }
 
+// The value that `environment` gives `name`, empty where none.
+std::string ValueIn(const EnvironmentChanges& environment, const std::string& name)
+{
+    for (const auto& [variable, value] : environment)
+        if (variable == name)
+            return value.value_or("");
+    return {};
+}
+
 // A headless session of one compositor, as the watcher meets it.
 class Desk {
 public:
@@ -205,8 +214,8 @@ public:
     virtual void EndCompositor() = 0;
     // Ends the session's bus, where it has one.
     virtual void EndBus() { }
-    // What the session's clients have in their environment.
-    virtual EnvironmentChanges Session() const = 0;
+    // What the session's clients have in their environment, with `x` Xwayland's display.
+    virtual EnvironmentChanges Session(bool x = false) const = 0;
     // The first words of the line that names what is watched.
     virtual std::string Watching() const = 0;
 };
@@ -268,7 +277,7 @@ public:
         return testing::AssertionFailure() << why << "; the watcher's errors: " << LastOf(watcher.Errors());
     }
     void EndCompositor() override { session_.EndCompositor(); }
-    EnvironmentChanges Session() const override { return session_.Environment(false); }
+    EnvironmentChanges Session(bool x) const override { return session_.Environment(x); }
     std::string Watching() const override { return "zu5-idle: watching the Wayland compositor's org_kde_kwin_idle"; }
 
 private:
@@ -341,7 +350,7 @@ public:
     }
     void EndCompositor() override { session_->EndCompositor(); }
     void EndBus() override { session_->EndBus(); }
-    EnvironmentChanges Session() const override { return session_->Environment(false); }
+    EnvironmentChanges Session(bool x) const override { return session_->Environment(x); }
     std::string Watching() const override
     {
         return desktop_ == Desktop::kwin ? "zu5-idle: watching the Wayland compositor's ext_idle_notifier_v1"
@@ -495,15 +504,6 @@ TEST(QuitSignals, EndTheWatcherAndItsZu5)
         EXPECT_EQ(watcher->WaitForExit(watcherEndTime), 0) << LastOf(watcher->Errors());
         EXPECT_FALSE(Runs(*saver)) << "zu5 outlived its watcher";
     }
-}
-
-// The value that `environment` gives `name`, empty where none.
-std::string ValueIn(const EnvironmentChanges& environment, const std::string& name)
-{
-    for (const auto& [variable, value] : environment)
-        if (variable == name)
-            return value.value_or("");
-    return {};
 }
 
 // A second watcher in the session is refused, whichever name of the compositor's socket it is given, and the first
@@ -667,21 +667,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionGone,
     [](const testing::TestParamInfo<Gone>& info) { return std::string(info.param.name); });
 
 // On mutter without its session's bus, where its idle monitor is, nothing tells the idle time: mutter offers no
-// Wayland idle protocol, and the X server of its Xwayland would hear only its X clients.
+// Wayland idle protocol, and the X server of its Xwayland, given or not, would hear only its X clients.
 TEST(MutterWithoutItsBus, RefusesToWatch)
 {
     CompositorDesk desk(Desktop::mutter);
     ASSERT_TRUE(desk.Ready()) << desk.Problem();
-    const std::unique_ptr<ChildProcess> watcher = desk.StartWatcher(NoBus(desk.Folder()));
-    ASSERT_TRUE(watcher->Started());
-    EXPECT_EQ(watcher->WaitForExit(endingTimeout), 1) << watcher->Errors();
-    const std::string errors = watcher->Errors();
-    EXPECT_NE(errors.find("zu5-idle: the Wayland compositor at WAYLAND_DISPLAY="), std::string::npos) << errors;
-    EXPECT_NE(errors.find(" tells no idle time: it offers neither ext_idle_notifier_v1 nor org_kde_kwin_idle, and "
-                          "GNOME's idle monitor is not on the session bus: there is none, "),
-        std::string::npos)
-        << errors;
-    EXPECT_EQ(errors.find("zu5-idle: watching"), std::string::npos) << errors;
+    const EnvironmentChanges withX = desk.Session(true);
+    ASSERT_FALSE(ValueIn(withX, "DISPLAY").empty());
+    for (const bool x : { false, true }) {
+        SCOPED_TRACE(x ? "with Xwayland's DISPLAY" : "without DISPLAY");
+        EnvironmentChanges changes = NoBus(desk.Folder());
+        if (x)
+            changes = With(
+                changes, { { "DISPLAY", ValueIn(withX, "DISPLAY") }, { "XAUTHORITY", ValueIn(withX, "XAUTHORITY") } });
+        const std::unique_ptr<ChildProcess> watcher = desk.StartWatcher(changes);
+        ASSERT_TRUE(watcher->Started());
+        EXPECT_EQ(watcher->WaitForExit(endingTimeout), 1) << watcher->Errors();
+        const std::string errors = watcher->Errors();
+        EXPECT_NE(errors.find("zu5-idle: the Wayland compositor at WAYLAND_DISPLAY="), std::string::npos) << errors;
+        EXPECT_NE(errors.find(" tells no idle time: it offers neither ext_idle_notifier_v1 nor org_kde_kwin_idle, and "
+                              "GNOME's idle monitor is not on the session bus: there is none, "),
+            std::string::npos)
+            << errors;
+        EXPECT_EQ(errors.find("zu5-idle: watching"), std::string::npos) << errors;
+    }
 }
 
 } // namespace
