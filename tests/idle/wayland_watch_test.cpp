@@ -125,6 +125,16 @@ long long Milliseconds(Clock::duration time)
     return std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
 }
 
+// The signals that process `id` blocks now, as its status gives them.
+unsigned long long BlockedSignals(pid_t id)
+{
+    std::ifstream status("/proc/" + std::to_string(id) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0)
+            return std::stoull(line.substr(7), nullptr, 16);
+    return 0;
+}
+
 // The processor time that process `id` has used so far, its own and the kernel's for it.
 std::chrono::milliseconds ProcessorTime(pid_t id)
 {
@@ -444,6 +454,10 @@ TEST_P(IdleWatch, StartsZu5AfterTheIdleTimeRoundAfterRound)
             watcherOwn.begin(), watcherOwn.end(), saverSockets.begin(), saverSockets.end(), std::back_inserter(shared));
         EXPECT_FALSE(watcherOwn.empty());
         EXPECT_EQ(shared, std::vector<std::string>()) << "zu5 holds sockets of its watcher";
+        // Nor the signals that the watcher blocks for itself: zu5 must hear a quit signal from anyone.
+        for (int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD }) {
+            EXPECT_EQ(BlockedSignals(*saver) >> (signal - 1) & 1, 0u) << "zu5 blocks " << sigabbrev_np(signal);
+        }
         const std::optional<Clock::time_point> ended = EndedByKeys(*desk, *watcher, *saver);
         ASSERT_TRUE(ended) << "zu5 did not end on a key";
         ASSERT_EQ(watcher->WaitForExit(0ms), std::nullopt) << "the watcher ended with zu5: " << watcher->Errors();
