@@ -337,7 +337,8 @@ public:
     }
     bool Move() override
     {
-        moves_ = -moves_ + (moves_ > 0 ? -20 : 20);
+        // Back and forth, so that the pointer stays where the test put it.
+        moves_ = -moves_;
         return session_->Move(moves_, 0);
     }
     bool Key() override { return session_->Tap(evdev::a); }
