@@ -164,8 +164,9 @@ int main(int argc, char** argv)
             // The X server of its Xwayland hears only its X clients: it would start the saver as the user types.
             std::fprintf(stderr,
                 "zu5-idle: the Wayland compositor at WAYLAND_DISPLAY=%s tells no idle time: it offers neither "
-                "ext_idle_notifier_v1 nor org_kde_kwin_idle, and GNOME's idle monitor is not on the session bus%s%s\n",
-                waylandDisplay, bus ? "" : ": there is none, ", bus ? "" : busProblem.c_str());
+                "ext_idle_notifier_v1 nor org_kde_kwin_idle, and GNOME's idle monitor is %s%s%s\n",
+                waylandDisplay, bus ? "not on the session bus" : "not asked: no session bus answers (",
+                bus ? "" : busProblem.c_str(), bus ? "" : ")");
             return 1;
         }
         if (found == idle::WaylandIdle::Found::noCompositor && xDisplay == nullptr) {

@@ -124,10 +124,11 @@ int Watcher::Run()
                 return 2;
             }
         }
-        for (bool idled : news_) {
-            if (idled)
+        for (std::size_t each = 0; each < news_.size(); ++each) {
+            // An idle report with input after it in the same read is over already: the user is back.
+            if (news_[each] && std::find(news_.begin() + each, news_.end(), false) == news_.end())
                 Idled();
-            else
+            else if (!news_[each])
                 Resumed();
         }
         news_.clear();

@@ -701,7 +701,7 @@ TEST(MutterWithoutItsBus, RefusesToWatch)
         const std::string errors = watcher->Errors();
         EXPECT_NE(errors.find("zu5-idle: the Wayland compositor at WAYLAND_DISPLAY="), std::string::npos) << errors;
         EXPECT_NE(errors.find(" tells no idle time: it offers neither ext_idle_notifier_v1 nor org_kde_kwin_idle, and "
-                              "GNOME's idle monitor is not on the session bus: there is none, "),
+                              "GNOME's idle monitor is not asked: no session bus answers ("),
             std::string::npos)
             << errors;
         EXPECT_EQ(errors.find("zu5-idle: watching"), std::string::npos) << errors;
