@@ -344,8 +344,12 @@ TEST_F(DebianPackages, TheReadmesInstallStepsWorkAsWritten)
                   { { "APT_CONFIG", (scratch / "apt.conf").string() } }, output, 5min),
         0)
         << output;
-    EXPECT_NE(output.find("Inst zu5 "), std::string::npos) << output;
-    EXPECT_NE(output.find("Inst zu5-frames "), std::string::npos) << output;
+    // Each package installed, or, where the same package is installed already (a developer's machine after the README's
+    // own steps), found and weighed against it.
+    for (const std::string package : { "zu5", "zu5-frames" })
+        EXPECT_TRUE(output.find("Inst " + package + " ") != std::string::npos
+            || output.find(package + " is already the newest version (") != std::string::npos)
+            << package << ":\n" << output;
 }
 
 // Each manual page as groff formats it with every warning on: none may be given.
