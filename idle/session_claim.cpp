@@ -10,6 +10,7 @@
 #include <string>
 
 #include "compat/linux/compositor_claim.h"
+#include "compat/linux/selection_claim.h"
 
 namespace idle {
 
@@ -25,14 +26,7 @@ bool ClaimDisplay(Display* x)
     }
     const Atom selection = XInternAtom(x, "ZU5_IDLE", False);
     const Window own = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
-    // The look and the claim must not be split by another watcher starting at the same moment.
-    XGrabServer(x);
-    const bool taken = XGetSelectionOwner(x, selection) != None;
-    if (!taken)
-        XSetSelectionOwner(x, selection, own, CurrentTime);
-    XUngrabServer(x);
-    XSync(x, False);
-    return !taken && XGetSelectionOwner(x, selection) == own;
+    return host::OwnSelection(x, selection, own);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "compat/linux/selection_claim.h"
 #include "compat/linux/x_server.h"
 
 namespace host {
@@ -29,14 +30,7 @@ bool ClaimScreen()
     const std::string selectionName = "ZU5_RUNNING_S" + std::to_string(screen);
     const Atom selection = XInternAtom(x, selectionName.c_str(), False);
     const Window own = XCreateSimpleWindow(x, RootWindow(x, screen), 0, 0, 1, 1, 0, 0, 0);
-    // The look and the claim must not be split by another instance starting at the same moment.
-    XGrabServer(x);
-    const bool taken = XGetSelectionOwner(x, selection) != None;
-    if (!taken)
-        XSetSelectionOwner(x, selection, own, CurrentTime);
-    XUngrabServer(x);
-    XSync(x, False);
-    if (taken || XGetSelectionOwner(x, selection) != own) {
+    if (!OwnSelection(x, selection, own)) {
         XDestroyWindow(x, own);
         XSync(x, False);
         return false;
