@@ -24,6 +24,7 @@
 #include "tests/desktops/kwin_session.h"
 #include "tests/desktops/sway_session.h"
 #include "tests/desktops/zu5_on_compositor.h"
+#include "tests/idle/watched_session.h"
 #include "tests/linux/child_process.h"
 #include "tests/linux/test_times.h"
 #include "tests/linux/tested_program.h"
@@ -68,12 +69,6 @@ EnvironmentChanges With(EnvironmentChanges base, const EnvironmentChanges& chang
         base.push_back(change);
     }
     return base;
-}
-
-// The watcher beside the zu5 under test, as the build puts it.
-std::string IdleProgram()
-{
-    return (std::filesystem::path(Zu5Program()).parent_path() / "zu5-idle").string();
 }
 
 // Whether process `id` runs a program named `name`: a zombie runs none.
@@ -252,7 +247,7 @@ public:
             return;
         // zu5-idle finds the copy of zu5 beside it.
         installed_ = !session_.Install(Zu5Program()).empty();
-        idle_ = session_.Install(IdleProgram());
+        idle_ = session_.Install(WatcherProgram());
         inhibitor_ = session_.Install(ZU5_IDLE_INHIBITOR);
         folder_ = std::filesystem::path(idle_).parent_path();
     }
@@ -319,7 +314,7 @@ public:
         if (desktop_ == Desktop::mutter)
             environment = With(environment, { { "WAYLAND_DEBUG", "client" } });
         return std::make_unique<ChildProcess>(
-            std::vector<std::string> { IdleProgram(), idleMinutes }, With(environment, changes));
+            std::vector<std::string> { WatcherProgram(), idleMinutes }, With(environment, changes));
     }
     std::unique_ptr<ChildProcess> StartInhibitor() override
     {
